@@ -1,0 +1,49 @@
+# Test support shared by every test folder.
+
+# GoogleTest from Debian's sources, built with this build's compiler and
+# flags (the cross compiler for win32, the sanitizers for linux-asan).
+function(murvek_provide_gtest)
+  if(TARGET GTest::gtest_main)
+    return()
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+endfunction()
+
+# Under Wine every test needs a running wine server; a setup test starts it
+# once and a cleanup test stops it, so that no test waits for Wine's
+# background services to let go of CTest's pipes.
+function(murvek_wine_fixture)
+  if(NOT CMAKE_CROSSCOMPILING OR TEST wine_setup)
+    return()
+  endif()
+  set(prefix ${CMAKE_BINARY_DIR}/wineprefix)
+  add_test(NAME wine_setup
+    COMMAND /usr/bin/env WINEDEBUG=-all WINEPREFIX=${prefix} LC_ALL=ru_RU.UTF-8
+            sh -c "wineserver -k 2>/dev/null; wineserver -p30 && wine wineboot >/dev/null 2>&1; true")
+  add_test(NAME wine_cleanup
+    COMMAND /usr/bin/env WINEPREFIX=${prefix} sh -c "wineserver -k 2>/dev/null; true")
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)
+endfunction()
+
+# Adds a test that runs a built program (through the emulator when cross
+# compiling) with the Wine fixture where one is needed.
+function(murvek_add_test name)
+  murvek_wine_fixture()
+  add_test(NAME ${name} COMMAND ${ARGN})
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()
+
+# A GoogleTest program made of the given sources, run as one test.
+function(murvek_gtest name)
+  murvek_provide_gtest()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  murvek_add_test(${name} ${name})
+endfunction()

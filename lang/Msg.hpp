@@ -1,0 +1,139 @@
+// Message numbers of the language files MurvekEng.lng and MurvekRus.lng, by
+// role, in file order. Entries marked "format" are patterns whose %s
+// placeholders take the arguments named beside them, in that order.
+#pragma once
+
+namespace msg {
+
+enum Msg : unsigned char {
+  // Buttons shared by many boxes and dialogs
+  Ok = 0,        // acknowledging button; confirming button of dialogs
+  Cancel = 1,    // dismissing button
+  Retry = 2,     // retry button
+  Unused3 = 3,   // kept only for the numbering
+
+  // Plug-in menus
+  DisksMenuLine = 4,
+  PluginsMenuLine = 5,  // also the root panel's title
+  ConfigGeneralLine = 6,
+  ConfigRequestLine = 7,
+
+  // "ConfigurationGeneral" dialog
+  GeneralTitle = 8,
+  GeneralAddToDisksMenu = 9,
+  GeneralDisksMenuDigit = 10,
+  GeneralTapesDirectory = 11,
+  GeneralCDDrive = 12,
+  GeneralDrivePlace = 13,
+  GeneralSituatedLocally = 14,
+  GeneralSituatedRemotely = 15,
+
+  // "ConfigurationRequestLocal" and "ConfigurationRequestRemote" dialogs
+  RequestLocalTitle = 16,
+  RequestLocalAVComStr = 17,
+  RequestRemoteTitle = 18,
+  RequestRemoteFolder = 19,
+  RequestRemoteSubstitutions = 20,
+  RequestAddDismount = 21,
+
+  // Key bar labels
+  KeyPlaceRequest = 22,    // F2 of a tape panel
+  KeyCancelRequest = 23,   // Shift+F2 of a tape panel
+  KeyViewLogs = 24,        // Shift+F3 everywhere
+
+  // Panel titles, formats and item descriptions
+  TapeTitle = 25,          // format: tape name, path inside the tape ("\DIR" or "")
+  TapeFormat = 26,         // format: tape name
+  TapeDescription = 27,    // a tape catalogue in the root panel
+  CDDescription = 28,      // a CD catalogue in the root panel
+
+  // Tape information panel
+  InfoTapeHeader = 29,     // format: tape name
+  InfoCDHeader = 30,       // format: tape name
+  InfoTapeFormat = 31,
+  InfoRate = 32,
+  InfoUsedTime = 33,
+  InfoFreeTime = 34,
+  InfoLength = 35,
+  InfoUsedSpace = 36,
+  InfoFreeSpace = 37,
+  InfoTotalSpace = 38,
+
+  // Pending operations
+  CantViewTitle = 39,
+  CantViewLine = 40,
+
+  // Drive letter substitution
+  NoSubstitutionTitle = 41,
+  NoSubstitutionLine = 42,
+  NoSubstitutionConfigure = 43,
+
+  // Pending operations: the "Delayed" dialogs
+  DelayedGetTitle = 44,
+  DelayedGetLabel = 45,
+  DelayedGetButton = 46,
+  DelayedFolderTitle = 47,
+  DelayedFolderLabel = 48,
+
+  // Description viewer (Ctrl+Z)
+  NoDescriptionTitle = 49,
+  NoDescriptionLine = 50,  // format: file name
+  DescriptionTitle = 51,
+  DescriptionLine = 52,    // format: file name
+
+  // Pending operations: cancel and close questions
+  CancelRequestTitle = 53,
+  CancelRequestLine = 54,
+  CancelRequestDiscard = 55,
+
+  // Request placement: the menu
+  PlaceRequestTitle = 56,  // format: tape name
+  PlaceRequestBottom = 57,
+
+  // Pending operations: close question
+  CloseQueryTitle = 58,
+  CloseQueryLine = 59,     // format: tape name
+  CloseQueryPlace = 60,
+  CloseQueryDiscard = 61,
+
+  // Request placement: problems
+  RequestProblemsTitle = 62,
+  RequestFolderMissing = 63,
+  RequestFileUnwritable = 64,
+  RequestConfigure = 65,
+
+  // Command tool run
+  StartAVProblemTitle = 66,
+  StartAVProblemLine = 67,
+  StartAVProblemConfigure = 68,
+  AVErrorTitle = 69,
+  AVErrorLine = 70,
+  AVConsoleTitle = 71,
+  AVOkTitle = 72,
+  AVOkLine = 73,
+  ExitCodeFirst = 74,      // text of exit code 1; exit code c is ExitCodeFirst + c - 1
+  ExitCodeLast = 193,      // text of exit code 120, also of 121 to 127
+
+  // Request placement: menu lines and request file lines
+  MenuGet = 194,           // format: tape directory, name, destination directory
+  MenuPut = 195,           // format: source directory, name, tape directory
+  MenuFolder = 196,        // format: parent directory on the tape, folder name
+  RequestGetDirectory = 197,  // format: tape directory, name, destination directory
+  RequestGetFile = 198,       // format: as RequestGetDirectory
+  RequestPutDirectory = 199,  // format: source directory, name, tape directory
+  RequestPutFile = 200,       // format: as RequestPutDirectory
+  RequestMakeFolder = 201,    // format: parent directory on the tape, folder name
+  RequestDismount = 202,      // written verbatim
+
+  // Descriptions of pending work
+  PendingGetDescription = 203,     // format: tape name
+  PendingPutDescription = 204,     // format: source directory
+  PendingFolderDescription = 205,
+};
+
+inline constexpr int kCount = 206;
+
+// Exit codes with a text of their own; 121 to 127 share the last one.
+inline constexpr int kLastOwnExitCode = 120;
+
+}  // namespace msg

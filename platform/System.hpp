@@ -1,0 +1,259 @@
+// The operating-system services Murvek needs, named after the Windows
+// operations they stand for and keeping their semantics. The win32 backend
+// calls Windows; the posix backend reproduces Windows behaviour over POSIX
+// (see docs/platform.md for its rules). Plug-in code includes only this.
+//
+// Paths always use '\' as separator, as the host does. Texts are bytes in the
+// process's ANSI or OEM code page as each function says.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.hpp"
+
+namespace sys {
+
+// ---- File attributes -------------------------------------------------------
+
+inline constexpr DWORD kInvalidFileAttributes = 0xFFFFFFFFu;
+inline constexpr DWORD kAttrReadOnly = 0x01;
+inline constexpr DWORD kAttrHidden = 0x02;
+inline constexpr DWORD kAttrSystem = 0x04;
+inline constexpr DWORD kAttrVolume = 0x08;
+inline constexpr DWORD kAttrDirectory = 0x10;
+inline constexpr DWORD kAttrArchive = 0x20;
+
+// The attributes of a file or folder, kInvalidFileAttributes when it cannot
+// be read (missing, bad path).
+DWORD GetFileAttributes(const std::string& path);
+
+// True when the path names an existing file that is not a folder.
+bool FileExists(const std::string& path);
+
+// Deletes a file; false when it could not be deleted.
+bool DeleteFile(const std::string& path);
+
+// Renames a file, replacing the target when it exists (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING); false on failure.
+bool MoveFileReplace(const std::string& from, const std::string& to);
+
+// Creates a folder (one level); false on failure or when it exists.
+bool CreateDirectory(const std::string& path);
+
+// Removes an empty folder; false on failure.
+bool RemoveDirectory(const std::string& path);
+
+// ---- Reading and writing whole files ---------------------------------------
+
+// Reads a whole file while other processes may read and write it (share
+// read and write). nullopt when it cannot be opened or read.
+std::optional<std::string> ReadSharedFile(const std::string& path);
+
+// Reads at most maxBytes from the start of a file, shared like ReadSharedFile.
+std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes);
+
+// The size of a file in bytes; nullopt when it cannot be opened.
+std::optional<std::uint64_t> GetFileSize(const std::string& path);
+
+// Creates a file or replaces its content (CREATE_ALWAYS) with the bytes
+// given; false when it cannot be created or written.
+bool WriteNewFile(const std::string& path, std::string_view data);
+
+// ---- Folders ----------------------------------------------------------------
+
+// The temporary folder with a trailing backslash; empty when unknown.
+std::string GetTempPath();
+
+// The process's current folder (no trailing backslash except at a root).
+std::string GetCurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+
+// The short (8.3) form of an existing path; empty when the system has none
+// or cannot convert it. Callers keep the long path then.
+std::string GetShortPathName(const std::string& path);
+
+// ---- Wildcard search -------------------------------------------------------
+
+// One entry found by a wildcard search (WIN32_FIND_DATA's content).
+struct FindRecord {
+  DWORD attributes = 0;
+  FILETIME creationTime{};
+  FILETIME lastAccessTime{};
+  FILETIME lastWriteTime{};
+  std::uint64_t size = 0;
+  std::string name;
+  std::string alternateName;  // 8.3 name; empty when the name is 8.3 already or none exists
+};
+
+// Finds the entries of one folder that match the pattern's last component
+// ('*' and '?', ignoring ASCII case), in the system's order. The attribute
+// mask works as the Delphi FindFirst one: an entry is skipped when it has
+// any of hidden, system, volume or directory that the mask lacks. "." and
+// ".." are never returned. A missing folder gives an empty list.
+std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask);
+
+// ---- Code pages ------------------------------------------------------------
+
+// OEM to ANSI (OemToCharA) and back (CharToOemA), whole texts of any length.
+std::string OemToChar(std::string_view oem);
+std::string CharToOem(std::string_view ansi);
+
+// Upper-cases an ANSI text in place with the ANSI code page's letters
+// (CharUpperBuffA), national letters included.
+void CharUpperBuff(std::string& ansi);
+
+// The code pages in use (866 and 1251 in the reference setup).
+unsigned GetOEMCP();
+unsigned GetACP();
+
+// ---- Time ------------------------------------------------------------------
+
+// DosDateTimeToFileTime: false for a date or time the system rejects.
+bool DosDateTimeToFileTime(WORD dosDate, WORD dosTime, FILETIME& out);
+
+// The current time as a file time (UTC).
+FILETIME GetSystemTimeAsFileTime();
+
+// ---- Machine ---------------------------------------------------------------
+
+// The computer's name as reported into a buffer of bufferSize bytes (the
+// terminator included); nullopt when the system does not report it.
+std::optional<std::string> GetComputerName(std::size_t bufferSize);
+
+// An environment variable; nullopt when unset.
+std::optional<std::string> GetEnvironmentVariable(const std::string& name);
+
+// ---- Registry (HKEY_CURRENT_USER) ------------------------------------------
+
+inline constexpr DWORD kRegString = 1;        // REG_SZ
+inline constexpr DWORD kRegExpandString = 2;  // REG_EXPAND_SZ
+inline constexpr DWORD kRegBinary = 3;        // REG_BINARY
+inline constexpr DWORD kRegDword = 4;         // REG_DWORD
+
+struct RegValue {
+  DWORD type = 0;
+  std::string data;  // raw bytes as stored (a string's terminator included)
+};
+
+// An open key under HKEY_CURRENT_USER. Paths are relative to it, '\'
+// separated; a leading '\' is allowed. Moves, never copies; closes itself.
+class RegistryKey {
+ public:
+  // RegCreateKeyEx with all access: opens or creates. nullopt on failure.
+  static std::optional<RegistryKey> Create(const std::string& path);
+  // RegOpenKeyEx: all access first, read-only when that is refused.
+  // nullopt when the key is missing or cannot be opened.
+  static std::optional<RegistryKey> Open(const std::string& path);
+
+  RegistryKey(RegistryKey&&) noexcept;
+  RegistryKey& operator=(RegistryKey&&) noexcept;
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  ~RegistryKey();
+
+  // RegQueryValueEx: type and data of a named value; nullopt when missing.
+  std::optional<RegValue> QueryValue(const std::string& name) const;
+  // RegSetValueEx with REG_SZ: data is the text and its terminator.
+  bool SetString(const std::string& name, const std::string& value);
+  // RegSetValueEx with any type and raw data.
+  bool SetValue(const std::string& name, DWORD type, std::string_view data);
+  bool DeleteValue(const std::string& name);
+  // Names of the values, in no defined order.
+  std::vector<std::string> ValueNames() const;
+
+  void Close();
+
+  struct Impl;
+
+ private:
+  explicit RegistryKey(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Deletes a key and everything below it; true when it is gone afterwards.
+bool DeleteRegistryTree(const std::string& path);
+
+// ---- Console ---------------------------------------------------------------
+
+struct ConsoleInfo {
+  int width = 0;   // screen buffer size, not only the visible window
+  int height = 0;
+  WORD attributes = 0;
+};
+
+// The standard output console's screen buffer; nullopt when standard output
+// is not a console.
+std::optional<ConsoleInfo> GetConsoleScreenBufferInfo();
+bool SetConsoleCursorPosition(int x, int y);
+// Fills count cells from (x, y) on with a character or an attribute.
+bool FillConsoleOutputCharacter(char ch, DWORD count, int x, int y);
+bool FillConsoleOutputAttribute(WORD attributes, DWORD count, int x, int y);
+// The console title (at most maxBytes - 1 bytes); empty when none.
+std::string GetConsoleTitle(std::size_t maxBytes);
+bool SetConsoleTitle(const std::string& title);
+
+// ---- Processes -------------------------------------------------------------
+
+// A started child process. Start never goes through a shell: the command
+// line is split by the Windows rules and the program is found like any path.
+class Process {
+ public:
+  // CreateProcess with no separate program name, no inherited handles,
+  // sharing this console, in the given working folder (empty: ours).
+  // nullopt when the program cannot be started.
+  static std::optional<Process> Start(const std::string& commandLine, const std::string& workingDirectory);
+
+  Process(Process&&) noexcept;
+  Process& operator=(Process&&) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  // Waits without a time limit and gives the 32-bit exit code (a POSIX child
+  // killed by signal n gives 128 + n).
+  DWORD Wait();
+
+  struct Impl;
+
+ private:
+  explicit Process(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Splits a command line by the Windows rules (CommandLineToArgvW's quotes
+// and backslashes).
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// ---- Modules ---------------------------------------------------------------
+
+// The full file name of the module (executable or library) that holds the
+// given code or data address; empty when unknown.
+std::string ModuleFileNameOf(const void* address);
+
+// A loaded library (LoadLibrary / dlopen); unloaded when destroyed.
+class Library {
+ public:
+  // nullopt when it cannot be loaded; error then receives the reason.
+  static std::optional<Library> Load(const std::string& path, std::string* error = nullptr);
+
+  Library(Library&&) noexcept;
+  Library& operator=(Library&&) noexcept;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  ~Library();
+
+  // GetProcAddress by undecorated name; null when absent.
+  void* Symbol(const char* name) const;
+
+ private:
+  explicit Library(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;
+};
+
+}  // namespace sys
