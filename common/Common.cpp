@@ -1,1 +1,70 @@
-// placeholder
+#include "common/Common.hpp"
+
+#include "host/FARLang.hpp"
+#include "platform/System.hpp"
+
+void AddBackslash(std::string& path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+}
+
+const char* ShortNameOf(const char* longName, const char* shortName) {
+  return shortName != nullptr && shortName[0] != '\0' ? shortName : longName;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = sys::GetFileAttributes(path);
+  return attributes != sys::kInvalidFileAttributes && (attributes & sys::kAttrDirectory) != 0;
+}
+
+std::string OemToAnsiText(std::string_view oem) {
+  return sys::OemToChar(oem);
+}
+
+std::string AnsiToOemText(std::string_view ansi) {
+  return sys::CharToOem(ansi);
+}
+
+std::string OemUpperCase(std::string_view oem) {
+  std::string ansi = OemToAnsiText(oem);
+  sys::CharUpperBuff(ansi);
+  return AnsiToOemText(ansi);
+}
+
+std::string TapeNameOf(std::string_view path) {
+  std::string_view name = path;
+  const std::size_t folderEnd = name.find_last_of("\\:");
+  if (folderEnd != std::string_view::npos) name.remove_prefix(folderEnd + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return OemUpperCase(name);
+}
+
+std::string ShortPathOf(const std::string& path) {
+  std::string shortPath = sys::GetShortPathName(path);
+  return shortPath.empty() ? path : shortPath;
+}
+
+void SplitFirst(std::string& path, std::string& first) {
+  const std::size_t cut = path.find('\\');
+  if (cut == std::string::npos) {
+    first = std::move(path);
+    path.clear();
+  } else {
+    first = path.substr(0, cut);
+    path.erase(0, cut + 1);
+  }
+}
+
+bool IsCDCatalogue(DWORD attributes) {
+  return (attributes & sys::kAttrReadOnly) == 0;
+}
+
+void RefreshInfoPanel(TPlugin* plugin) {
+  if (StartupInfo.Control == nullptr) return;
+  PanelInfo other{};
+  if (!StartupInfo.Control(plugin, FCTL_GETANOTHERPANELINFO, &other)) return;
+  if (other.PanelType == PTYPE_INFOPANEL) {
+    StartupInfo.Control(plugin, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
+    StartupInfo.Control(plugin, FCTL_REDRAWANOTHERPANEL, nullptr);
+  }
+}

@@ -1,1 +1,236 @@
-// placeholder
+#include "config/ConfigU.hpp"
+
+#include <cstdint>
+
+#include "common/Failure.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
+#include "platform/System.hpp"
+
+TSettings Settings;
+
+const std::array<const char*, kSubstitutionCount> SubstitutionDefaults = {"M:", "R:", "", "", "", "", "", ""};
+
+const char* const kDefaultRequestFolder = "\\\\ARVID\\REQUESTS";
+
+namespace {
+
+// Settings are loaded as soon as the host has handed over its record.
+const bool kHookRegistered = (StartupHook = LoadSettings, true);
+
+constexpr const char* kSection = "MURVEK";
+constexpr std::size_t kMaxRootPath = 255;
+
+// "\" + the host's plug-in key, cut to the length the registry path allows.
+std::string PluginRootPath() {
+  char path[kMaxRootPath + 1];
+  CopyToField(path, std::string("\\") + (StartupInfo.RootKey != nullptr ? StartupInfo.RootKey : ""));
+  return path;
+}
+
+std::string SectionPath() {
+  return PluginRootPath() + "\\" + kSection;
+}
+
+std::string SubstitutionName(int index) {
+  return "DriveLettersSubstitution" + std::to_string(index);
+}
+
+// Reads the settings' values from the plug-in's section, when it exists.
+class SettingsReader {
+ public:
+  explicit SettingsReader(std::optional<sys::RegistryKey> section) : section_(std::move(section)) {}
+
+  std::optional<std::string> Text(const char* name) const {
+    if (!section_) return std::nullopt;
+    std::optional<sys::RegValue> value = section_->QueryValue(name);
+    if (!value || (value->type != sys::kRegString && value->type != sys::kRegExpandString)) return std::nullopt;
+    const std::size_t end = value->data.find('\0');
+    return end == std::string::npos ? value->data : value->data.substr(0, end);
+  }
+
+  std::string String(const char* name, const char* fallback) const {
+    return Text(name).value_or(fallback);
+  }
+
+  bool Boolean(const char* name, bool fallback) const {
+    std::optional<std::string> text = Text(name);
+    if (!text) return fallback;
+    return ParseBooleanSetting(*text).value_or(fallback);
+  }
+
+ private:
+  std::optional<sys::RegistryKey> section_;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<bool> ParseBooleanSetting(const std::string& text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size()) return std::nullopt;
+  // The value is read as the 32-bit integer it must fit.
+  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  std::uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = HexDigit(text[i]);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    if (value > limit) return std::nullopt;
+  }
+  return value != 0;
+}
+
+void LoadSettings() {
+  std::string root = PluginRootPath();
+  { std::optional<sys::RegistryKey> created = sys::RegistryKey::Create(root); }
+  const SettingsReader reader(sys::RegistryKey::Open(root + "\\" + kSection));
+
+  Settings.AddToDisksMenu = reader.Boolean("AddToDisksMenu", true);
+  const std::string digit = reader.String("DisksMenuDigit", "4");
+  Settings.DisksMenuDigit = digit.empty() ? '\0' : digit[0];
+  Settings.TapesDirectory = reader.String("TapesDirectory", "C:\\Arvid\\TDR");
+  Settings.CDDrive = reader.String("CDDrive", "E:\\");
+  Settings.SituatedLocally = reader.Boolean("SituatedLocally", true);
+  Settings.AVComStr = reader.String("AVComStr", "C:\\Arvid\\ARVID20.EXE -Y_AVCOMST.EXE");
+  Settings.RequestFolder = reader.String("RequestFolder", kDefaultRequestFolder);
+  for (int i = 0; i < kSubstitutionCount; ++i) {
+    Settings.DriveLettersSubstitution[i] = reader.String(SubstitutionName(i).c_str(), SubstitutionDefaults[i]);
+  }
+  Settings.AddDismount = reader.Boolean("AddDismount", false);
+}
+
+void WriteSetting(const char* name, const std::string& value) {
+  const std::string path = SectionPath();
+  std::optional<sys::RegistryKey> section = sys::RegistryKey::Create(path);
+  if (!section) RaiseFailure("The registry key HKEY_CURRENT_USER" + path + " cannot be created");
+  if (!section->SetString(name, value)) RaiseFailure(std::string("The registry value ") + name + " cannot be written");
+}
+
+void WriteSetting(const char* name, bool value) {
+  WriteSetting(name, std::string(value ? "1" : "0"));
+}
+
+// ---- Configuration dialogs --------------------------------------------------
+
+namespace {
+
+constexpr bool kNoFocus = false;
+constexpr bool kFocus = true;
+constexpr bool kOff = false;
+constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
+constexpr int kHistoryEdit = DIF_HISTORY;
+constexpr int kButtonRow = DIF_CENTERGROUP;
+constexpr int kRadioGroup = DIF_GROUP;
+
+}  // namespace
+
+bool ConfigureGeneral() {
+  std::string digitText = Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : std::string();
+  bool local = Settings.SituatedLocally;
+  bool remote = !local;
+
+  const FarValues dialog = {
+      DI_DOUBLEBOX,   3, 1,  72, kNoFocus, kOff,                    0,             int{msg::GeneralTitle},
+      DI_CHECKBOX,    5, 2,  0,  kNoFocus, &Settings.AddToDisksMenu, 0,            int{msg::GeneralAddToDisksMenu},
+      DI_FIXEDIT,     7, 3,  7,  kFocus,   kOff,                    0,             &digitText,
+      DI_TEXT,        9, 3,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralDisksMenuDigit},
+      DI_TEXT,        5, 4,  0,  kNoFocus, kOff,                    kSeparator,    nullptr,
+      DI_TEXT,        5, 5,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralTapesDirectory},
+      DI_EDIT,        5, 6,  70, kNoFocus, "MURVEK-TapesDirectory", kHistoryEdit,  &Settings.TapesDirectory,
+      DI_TEXT,        5, 7,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralCDDrive},
+      DI_EDIT,        5, 8,  70, kNoFocus, "MURVEK-CDDrive",        kHistoryEdit,  &Settings.CDDrive,
+      DI_TEXT,        5, 9,  0,  kNoFocus, kOff,                    kSeparator,    nullptr,
+      DI_TEXT,        5, 10, 0,  kNoFocus, kOff,                    0,             int{msg::GeneralDrivePlace},
+      DI_RADIOBUTTON, 5, 11, 0,  kNoFocus, &local,                  kRadioGroup,    int{msg::GeneralSituatedLocally},
+      DI_RADIOBUTTON, 5, 12, 0,  kNoFocus, &remote,                 0,             int{msg::GeneralSituatedRemotely},
+      DI_TEXT,        5, 13, 0,  kNoFocus, kOff,                    kSeparator,    nullptr,
+      DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Ok},
+      DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Cancel},
+  };
+  if (!FarDialog("ConfigurationGeneral", dialog)) return false;
+
+  Settings.DisksMenuDigit = digitText.empty() ? '\0' : digitText[0];
+  Settings.SituatedLocally = local;
+
+  WriteSetting("AddToDisksMenu", Settings.AddToDisksMenu);
+  WriteSetting("DisksMenuDigit", Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : "");
+  WriteSetting("TapesDirectory", Settings.TapesDirectory);
+  WriteSetting("CDDrive", Settings.CDDrive);
+  WriteSetting("SituatedLocally", Settings.SituatedLocally);
+  return true;
+}
+
+bool ConfigureRequestLocal() {
+  const FarValues dialog = {
+      DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,                 0,            int{msg::RequestLocalTitle},
+      DI_TEXT,      5, 2, 0,  kNoFocus, kOff,                 0,            int{msg::RequestLocalAVComStr},
+      DI_EDIT,      5, 3, 70, kFocus,   "MURVEK-AVComStr",    kHistoryEdit, &Settings.AVComStr,
+      DI_TEXT,      5, 4, 0,  kNoFocus, kOff,                 kSeparator,   nullptr,
+      DI_CHECKBOX,  5, 5, 0,  kNoFocus, &Settings.AddDismount, 0,           int{msg::RequestAddDismount},
+      DI_TEXT,      5, 6, 0,  kNoFocus, kOff,                 kSeparator,   nullptr,
+      DI_BUTTON,    0, 7, 0,  kNoFocus, kOff,                 kButtonRow,   int{msg::Ok},
+      DI_BUTTON,    0, 7, 0,  kNoFocus, kOff,                 kButtonRow,   int{msg::Cancel},
+  };
+  if (!FarDialog("ConfigurationRequestLocal", dialog)) return false;
+
+  WriteSetting("AVComStr", Settings.AVComStr);
+  WriteSetting("AddDismount", Settings.AddDismount);
+  return true;
+}
+
+bool ConfigureRequestRemote() {
+  FarValues dialog = {
+      DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,                   0,            int{msg::RequestRemoteTitle},
+      DI_TEXT,      5, 2, 0,  kNoFocus, kOff,                   0,            int{msg::RequestRemoteFolder},
+      DI_EDIT,      5, 3, 70, kFocus,   "MURVEK-RequestFolder", kHistoryEdit, &Settings.RequestFolder,
+      DI_TEXT,      5, 4, 0,  kNoFocus, kOff,                   kSeparator,   nullptr,
+      DI_TEXT,      5, 5, 0,  kNoFocus, kOff,                   0,            int{msg::RequestRemoteSubstitutions},
+  };
+  for (int i = 0; i < kSubstitutionCount; ++i) {
+    dialog.insert(dialog.end(), {DI_EDIT, 5, 6 + i, 70, kNoFocus, "MURVEK-DriveLettersSubstitution", kHistoryEdit,
+                                 &Settings.DriveLettersSubstitution[i]});
+  }
+  dialog.insert(dialog.end(), {
+      DI_TEXT,      5, 14, 0,  kNoFocus, kOff,                  kSeparator,   nullptr,
+      DI_CHECKBOX,  5, 15, 0,  kNoFocus, &Settings.AddDismount, 0,            int{msg::RequestAddDismount},
+      DI_TEXT,      5, 16, 0,  kNoFocus, kOff,                  kSeparator,   nullptr,
+      DI_BUTTON,    0, 17, 0,  kNoFocus, kOff,                  kButtonRow,   int{msg::Ok},
+      DI_BUTTON,    0, 17, 0,  kNoFocus, kOff,                  kButtonRow,   int{msg::Cancel},
+  });
+  if (!FarDialog("ConfigurationRequestRemote", dialog)) return false;
+
+  WriteSetting("RequestFolder", Settings.RequestFolder);
+  WriteSetting("AddDismount", Settings.AddDismount);
+  for (int i = 0; i < kSubstitutionCount; ++i) {
+    WriteSetting(SubstitutionName(i).c_str(), Settings.DriveLettersSubstitution[i]);
+  }
+  return true;
+}
+
+bool ConfigureItem(int itemNumber) {
+  switch (itemNumber) {
+    case 0:
+      return ConfigureGeneral();
+    case 1:
+      return Settings.SituatedLocally ? ConfigureRequestLocal() : ConfigureRequestRemote();
+    default:
+      return false;
+  }
+}

@@ -1,1 +1,80 @@
-// placeholder
+#include "levels/LevelU.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "platform/System.hpp"
+
+bool TLevel::SetDirectory(const std::string&, int) {
+  return false;
+}
+
+void TLevel::FreeFindData(PluginPanelItem* panelItem, int itemsNumber) {
+  FreePanelItems(panelItem, itemsNumber);
+}
+
+bool TLevel::ProcessKey(int key, unsigned controlState) {
+  if (key != VK_F3 || controlState != PKF_SHIFT) return false;
+  ViewLog(Settings.TapesDirectory + "\\AVCOMSTR.LOG", false);
+  ViewLog(Settings.TapesDirectory + "\\Arvid.RPT", true);
+  return true;
+}
+
+bool TLevel::PutFiles(PluginPanelItem*, int, int, int) {
+  return false;
+}
+
+bool TLevel::GetFiles(PluginPanelItem*, int, int, const std::string&, int) {
+  return false;
+}
+
+bool TLevel::GetVirtualFindData(PluginPanelItem**, int*, const std::string&) {
+  return false;
+}
+
+void TLevel::FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber) {
+  FreePanelItems(panelItem, itemsNumber);
+}
+
+int TLevel::MakeDirectory(const std::string&, int) {
+  return -1;
+}
+
+bool TLevel::CloseQuery() {
+  return true;
+}
+
+PluginPanelItem* AllocPanelItems(int count) {
+  if (count <= 0) return nullptr;
+  void* block = std::calloc(static_cast<std::size_t>(count), sizeof(PluginPanelItem));
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<PluginPanelItem*>(block);
+}
+
+char* NewPanelText(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) throw std::bad_alloc();
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+void CopyPanelItem(const PluginPanelItem& source, PluginPanelItem& dest) {
+  char* description = source.Description != nullptr ? NewPanelText(source.Description) : nullptr;
+  std::memcpy(&dest, &source, sizeof(PluginPanelItem));
+  dest.Description = description;
+}
+
+void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber) {
+  if (panelItem == nullptr) return;
+  for (int i = 0; i < itemsNumber; ++i) std::free(panelItem[i].Description);
+  std::free(panelItem);
+}
+
+void ViewLog(const std::string& fileName, bool onlyIfExists) {
+  if (onlyIfExists && !sys::FileExists(fileName)) return;
+  if (StartupInfo.Viewer == nullptr) return;
+  StartupInfo.Viewer(fileName.c_str(), nullptr, 0, 0, -1, -1, 0);
+}

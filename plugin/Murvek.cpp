@@ -1,1 +1,146 @@
-// placeholder
+// The library's seventeen exports: each guards its work and forwards it to
+// the plug-in instance or its current level. Any failure below is shown to
+// the user and answered with the host's failure value.
+#include <string>
+
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "levels/LevelU.hpp"
+#include "plugin/PluginU.hpp"
+
+namespace {
+
+template <class Result, class Work>
+Result Guarded(Result failureValue, Work&& work) {
+  try {
+    return work();
+  } catch (...) {
+    try {
+      ReportException();
+    } catch (...) {
+      // Nothing more can be shown; the failure value tells the host.
+    }
+    return failureValue;
+  }
+}
+
+template <class Work>
+void Guarded(Work&& work) {
+  Guarded(0, [&] {
+    work();
+    return 0;
+  });
+}
+
+int HostBool(bool value) {
+  return value ? FAR_TRUE : FAR_FALSE;
+}
+
+TPlugin* InstanceOf(HANDLE hPlugin) {
+  if (hPlugin == nullptr || hPlugin == kInvalidHandle) throw std::invalid_argument("No plug-in instance");
+  return static_cast<TPlugin*>(hPlugin);
+}
+
+TLevel& LevelOf(HANDLE hPlugin) {
+  TPlugin* plugin = InstanceOf(hPlugin);
+  if (plugin->CurrentLevel == nullptr) throw std::logic_error("The instance has no current level");
+  return *plugin->CurrentLevel;
+}
+
+std::string TextOf(const char* text) {
+  return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+extern "C" {
+
+void WINAPI SetStartupInfo(const PluginStartupInfo* Info) {
+  if (Info == nullptr) return;
+  KeepStartupInfo(*Info);
+  try {
+    if (StartupHook != nullptr) StartupHook();
+  } catch (...) {
+    // Loading keeps the defaults it reached; the host must not see a failure.
+  }
+}
+
+HANDLE WINAPI OpenPlugin(int, int) {
+  return Guarded(kInvalidHandle, [] { return static_cast<HANDLE>(new TPlugin(nullptr)); });
+}
+
+HANDLE WINAPI OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize) {
+  return Guarded(kInvalidHandle, [&]() -> HANDLE {
+    const std::string name = TextOf(Name);
+    if (!LevelMakers.IsCatalogue(name, Data, DataSize)) return kInvalidHandle;
+    return new TPlugin(name.c_str());
+  });
+}
+
+void WINAPI ClosePlugin(HANDLE hPlugin) {
+  Guarded([&] { delete InstanceOf(hPlugin); });
+}
+
+void WINAPI GetPluginInfo(PluginInfo* Info) {
+  Guarded([&] {
+    if (Info != nullptr) TPlugin::GetPluginInfo(*Info);
+  });
+}
+
+void WINAPI GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) {
+  Guarded([&] {
+    if (Info != nullptr) LevelOf(hPlugin).GetOpenPluginInfo(*Info);
+  });
+}
+
+int WINAPI SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
+  return Guarded(FAR_FALSE, [&] { return HostBool(InstanceOf(hPlugin)->SetDirectory(TextOf(Dir), OpMode)); });
+}
+
+int WINAPI GetFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode) {
+  return Guarded(FAR_FALSE, [&] { return HostBool(LevelOf(hPlugin).GetFindData(pPanelItem, pItemsNumber, OpMode)); });
+}
+
+void WINAPI FreeFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {
+  Guarded([&] { FreePanelItems(PanelItem, ItemsNumber); });
+}
+
+int WINAPI ProcessEvent(HANDLE hPlugin, int Event, void* Param) {
+  return Guarded(FAR_FALSE, [&] { return HostBool(InstanceOf(hPlugin)->ProcessEvent(Event, Param)); });
+}
+
+int WINAPI ProcessKey(HANDLE hPlugin, int Key, unsigned int ControlState) {
+  return Guarded(FAR_FALSE, [&] { return HostBool(LevelOf(hPlugin).ProcessKey(Key, ControlState)); });
+}
+
+int WINAPI Configure(int ItemNumber) {
+  return Guarded(FAR_FALSE, [&] { return HostBool(ConfigureItem(ItemNumber)); });
+}
+
+int WINAPI PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, int OpMode) {
+  return Guarded(FAR_FALSE,
+                 [&] { return HostBool(LevelOf(hPlugin).PutFiles(PanelItem, ItemsNumber, Move, OpMode)); });
+}
+
+int WINAPI GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath,
+                    int OpMode) {
+  return Guarded(FAR_FALSE, [&] {
+    return HostBool(LevelOf(hPlugin).GetFiles(PanelItem, ItemsNumber, Move, TextOf(DestPath), OpMode));
+  });
+}
+
+int WINAPI GetVirtualFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, const char* Path) {
+  return Guarded(FAR_FALSE, [&] {
+    return HostBool(InstanceOf(hPlugin)->GetVirtualFindData(pPanelItem, pItemsNumber, TextOf(Path)));
+  });
+}
+
+void WINAPI FreeVirtualFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {
+  Guarded([&] { FreePanelItems(PanelItem, ItemsNumber); });
+}
+
+int WINAPI MakeDirectory(HANDLE hPlugin, char* Name, int OpMode) {
+  return Guarded(-1, [&] { return LevelOf(hPlugin).MakeDirectory(TextOf(Name), OpMode); });
+}
+
+}  // extern "C"

@@ -1,1 +1,129 @@
-// placeholder
+#include "plugin/PluginU.hpp"
+
+#include "common/Common.hpp"
+#include "common/Failure.hpp"
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
+#include "levels/RootLevelU.hpp"
+
+TLevelMakers LevelMakers = {
+    [](TPlugin& plugin) -> std::unique_ptr<TTopLevel> { return std::make_unique<TRootLevel>(plugin); },
+    [](const std::string& fileName, TPlugin&) -> std::unique_ptr<TLevel> {
+      RaiseFailure("The catalogue " + fileName + " cannot be opened: catalogues are not supported by this build");
+    },
+    [](const std::string&, const unsigned char*, int) { return false; },
+};
+
+TPlugin::TPlugin(const char* fileName) {
+  if (fileName != nullptr) {
+    fileLevel_ = LevelMakers.TapeLevel(fileName, *this);
+    SetCurrentLevel(fileLevel_.get());
+  } else {
+    RootLevel = LevelMakers.RootLevel(*this);
+  }
+  SetDirectory("", 0);
+}
+
+TPlugin::~TPlugin() {
+  CurrentLevel = nullptr;
+  RootLevel.reset();
+  fileLevel_.reset();
+}
+
+void TPlugin::SetCurrentLevel(TLevel* level) {
+  if (level == CurrentLevel) return;
+  CurrentLevel = level;
+  if (Silent == 0) RefreshInfoPanel(this);
+}
+
+bool TPlugin::SetDirectory(std::string dir, int opMode) {
+  Silent = opMode;
+
+  // Items of a CD catalogue carry full paths on the CD drive.
+  const std::string& cdDrive = Settings.CDDrive;
+  if (dir.compare(0, cdDrive.size(), cdDrive) == 0) {
+    if (RootLevel) {
+      // Without a backslash the name stays whole: it is the last component.
+      const std::size_t last = dir.rfind('\\');
+      if (last != std::string::npos) dir.erase(0, last + 1);
+    } else {
+      std::size_t cut = cdDrive.size();
+      if (cut < dir.size() && dir[cut] == '\\') ++cut;
+      dir.erase(0, cut);
+    }
+  }
+  if (dir == "\\") dir.clear();
+
+  std::string newPath;
+  if (dir == "..") {
+    if (Path.empty()) return false;
+    const std::size_t cut = Path.size() >= 2 ? Path.rfind('\\', Path.size() - 2) : std::string::npos;
+    newPath = cut == std::string::npos ? std::string() : Path.substr(0, cut);
+  } else if (!Path.empty() && !dir.empty()) {
+    newPath = dir.find('\\') != std::string::npos ? dir : Path + "\\" + dir;
+  } else {
+    newPath = dir;
+  }
+  newPath = OemUpperCase(newPath);
+
+  if (!RootLevel) {
+    const bool entered = CurrentLevel->SetDirectory(newPath, opMode);
+    if (entered) Path = newPath;
+    return entered;
+  }
+
+  if (newPath.empty()) {
+    Path.clear();
+    SetCurrentLevel(RootLevel.get());
+    return true;
+  }
+  std::string rest = newPath;
+  std::string tapeName;
+  SplitFirst(rest, tapeName);
+  std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
+  if (tapeLevel == nullptr) return false;
+  if (!*tapeLevel) {
+    *tapeLevel = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
+  }
+  SetCurrentLevel(tapeLevel->get());
+  const bool entered = (*tapeLevel)->SetDirectory(rest, opMode);
+  if (entered) Path = newPath;
+  return entered;
+}
+
+bool TPlugin::ProcessEvent(int event, void*) {
+  if (event != FE_CLOSE) return false;
+  TLevel* asked = RootLevel ? RootLevel.get() : CurrentLevel;
+  return asked != nullptr && !asked->CloseQuery();
+}
+
+bool TPlugin::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
+  *pPanelItem = nullptr;
+  *pItemsNumber = 0;
+  TLevel* level = RootLevel ? RootLevel.get() : CurrentLevel;
+  return level != nullptr && level->GetVirtualFindData(pPanelItem, pItemsNumber, path);
+}
+
+void TPlugin::GetPluginInfo(PluginInfo& info) {
+  // The host reads these after the call: they belong to the library.
+  static const char* diskMenuStrings[1];
+  static int diskMenuNumbers[1];
+  static const char* pluginMenuStrings[1];
+  static const char* configStrings[2];
+
+  info.StructSize = sizeof(PluginInfo);
+  diskMenuStrings[0] = GetMsg(msg::DisksMenuLine);
+  const int digit = static_cast<unsigned char>(Settings.DisksMenuDigit) - '0';
+  diskMenuNumbers[0] = digit < 0 ? 0 : digit;
+  info.DiskMenuStrings = diskMenuStrings;
+  info.DiskMenuNumbers = diskMenuNumbers;
+  info.DiskMenuStringsNumber = Settings.AddToDisksMenu ? 1 : 0;
+  pluginMenuStrings[0] = GetMsg(msg::PluginsMenuLine);
+  info.PluginMenuStrings = pluginMenuStrings;
+  info.PluginMenuStringsNumber = 1;
+  configStrings[0] = GetMsg(msg::ConfigGeneralLine);
+  configStrings[1] = GetMsg(msg::ConfigRequestLine);
+  info.PluginConfigStrings = configStrings;
+  info.PluginConfigStringsNumber = 2;
+}

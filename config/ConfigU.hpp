@@ -1,0 +1,49 @@
+// The plug-in's settings: the one global record, its loading from the
+// registry under the host's plug-in key, and the configuration dialogs.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+inline constexpr int kSubstitutionCount = 8;
+
+struct TSettings {
+  bool AddToDisksMenu = false;
+  char DisksMenuDigit = 0;  // 0: no hot digit
+  std::string TapesDirectory;
+  std::string CDDrive;
+  bool SituatedLocally = false;
+  std::string AVComStr;
+  std::string RequestFolder;
+  std::array<std::string, kSubstitutionCount> DriveLettersSubstitution;
+  bool AddDismount = false;
+};
+
+extern TSettings Settings;
+
+// Defaults of DriveLettersSubstitution0 to 7.
+extern const std::array<const char*, kSubstitutionCount> SubstitutionDefaults;
+
+// The default request share on the tape drive's machine.
+extern const char* const kDefaultRequestFolder;
+
+// Fills Settings from the registry; a missing key or value, or a value of a
+// type other than text, gives that setting's default.
+void LoadSettings();
+
+// Writers of one value under the plug-in's key, created when missing; a
+// registry failure raises a Failure naming the value.
+void WriteSetting(const char* name, const std::string& value);
+void WriteSetting(const char* name, bool value);
+
+// Reads a boolean setting's stored text: decimal, or hexadecimal after "$"
+// or "0x"; nullopt when it is not a number.
+std::optional<bool> ParseBooleanSetting(const std::string& text);
+
+// The configuration dialogs: item 0 is the general one, item 1 the request
+// dialog for where the tape drive is. True when the user confirmed.
+bool ConfigureItem(int itemNumber);
+bool ConfigureGeneral();
+bool ConfigureRequestLocal();
+bool ConfigureRequestRemote();

@@ -1,0 +1,45 @@
+// A level is one kind of panel content; the plug-in instance forwards the
+// host's panel calls to its current level. Also the rules of the item
+// arrays that levels hand to the host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/FARIntf.hpp"
+
+class TLevel {
+ public:
+  virtual ~TLevel() = default;
+
+  virtual void GetOpenPluginInfo(OpenPluginInfo& info) = 0;
+  virtual bool SetDirectory(const std::string& dir, int opMode);
+  virtual bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) = 0;
+  virtual void FreeFindData(PluginPanelItem* panelItem, int itemsNumber);
+  // Shift+F3 opens the command tool's log files.
+  virtual bool ProcessKey(int key, unsigned controlState);
+  virtual bool PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode);
+  virtual bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
+                        int opMode);
+  // Adds this level's items at the end of the array it is given.
+  virtual bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
+  virtual void FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber);
+  // 1 made, 0 failed, -1 cancelled.
+  virtual int MakeDirectory(const std::string& name, int opMode);
+  // Whether the panel may close now; a level with pending work may refuse.
+  virtual bool CloseQuery();
+};
+
+// ---- Panel item arrays --------------------------------------------------------
+// One zero-filled block of records and a count; each record's Description is
+// null or its own copy. Blocks and descriptions handed to the host come from
+// these functions and go back through FreePanelItems.
+
+PluginPanelItem* AllocPanelItems(int count);
+char* NewPanelText(const std::string& text);
+void CopyPanelItem(const PluginPanelItem& source, PluginPanelItem& dest);
+void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber);
+
+// Opens a file in the host's viewer; with onlyIfExists, only an existing
+// file (not a folder) is opened.
+void ViewLog(const std::string& fileName, bool onlyIfExists);

@@ -1,0 +1,92 @@
+#include "tests/unit/FakeHost.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "host/FARLang.hpp"
+#include "platform/System.hpp"
+
+namespace {
+FakeHost* current = nullptr;
+
+// Keeps POSIX registry writes in a file of the tests' own.
+void UseTestRegistryFile() {
+#ifndef _WIN32
+  static const bool set = [] {
+    std::string file = sys::GetTempPath() + "murvek-unit-" + std::to_string(::getpid()) + ".reg";
+    for (char& c : file) {
+      if (c == '\\') c = '/';
+    }
+    ::setenv("FARHOST_REGISTRY", file.c_str(), 1);
+    return true;
+  }();
+  (void)set;
+#endif
+}
+}  // namespace
+
+struct FakeHostServices {
+  static const char* WINAPI GetMsg(int, int msgId) {
+    auto text = current->texts.find(msgId);
+    std::string value = text != current->texts.end() ? text->second : "M" + std::to_string(msgId);
+    return current->served_.insert_or_assign(msgId, value).first->second.c_str();
+  }
+  static int WINAPI Message(int, unsigned flags, const char* helpTopic, const char* const* items, int itemsNumber,
+                            int buttonsNumber) {
+    MessageCall call{flags, helpTopic != nullptr ? helpTopic : "", {}, buttonsNumber};
+    for (int i = 0; i < itemsNumber; ++i) call.items.emplace_back(items[i]);
+    current->messages.push_back(call);
+    if (current->messageAnswers.empty()) return -1;
+    int answer = current->messageAnswers.front();
+    current->messageAnswers.pop_front();
+    return answer;
+  }
+  static int WINAPI Dialog(int, int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
+                           int count) {
+    current->dialogs.push_back({x1, y1, x2, y2, helpTopic != nullptr ? helpTopic : "", {items, items + count}});
+    if (current->dialogAnswers.empty()) return -1;
+    auto answer = current->dialogAnswers.front();
+    current->dialogAnswers.pop_front();
+    return answer(items, count);
+  }
+  static int WINAPI Control(HANDLE, int command, void* param) {
+    current->controls.push_back({command, param});
+    if (command == FCTL_GETANOTHERPANELINFO || command == FCTL_GETPANELINFO) {
+      auto* info = static_cast<PanelInfo*>(param);
+      *info = PanelInfo{};
+      info->PanelType = current->otherPanelType;
+    }
+    return 1;
+  }
+  static int WINAPI Viewer(const char* fileName, const char*, int, int, int, int, DWORD) {
+    current->viewed.emplace_back(fileName);
+    return 1;
+  }
+};
+
+FakeHost::FakeHost() {
+  static std::atomic<int> serial{0};
+  UseTestRegistryFile();
+  rootKey_ = "Software\\MurvekUnitTests\\Run" + std::to_string(serial++);
+  sys::DeleteRegistryTree("\\" + rootKey_);
+  info.StructSize = sizeof(PluginStartupInfo);
+  info.ModuleNumber = 7;
+  info.RootKey = rootKey_.c_str();
+  info.GetMsg = &FakeHostServices::GetMsg;
+  info.Message = &FakeHostServices::Message;
+  info.Dialog = &FakeHostServices::Dialog;
+  info.Control = &FakeHostServices::Control;
+  info.Viewer = &FakeHostServices::Viewer;
+  current = this;
+  KeepStartupInfo(info);
+}
+
+FakeHost::~FakeHost() {
+  sys::DeleteRegistryTree("\\" + rootKey_);
+  KeepStartupInfo(PluginStartupInfo{});
+  current = nullptr;
+}

@@ -1,0 +1,62 @@
+// A host of the unit tests' own: it serves texts, records every service call
+// and answers boxes and dialogs with scripted choices.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/FARIntf.hpp"
+
+struct MessageCall {
+  unsigned flags = 0;
+  std::string helpTopic;
+  std::vector<std::string> items;
+  int buttons = 0;
+};
+
+struct DialogCall {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string helpTopic;
+  std::vector<FarDialogItem> items;  // as the plug-in handed them over
+};
+
+struct ControlCall {
+  int command = 0;
+  void* param = nullptr;
+};
+
+class FakeHost {
+ public:
+  // Installs this host as the plug-in's startup record, under a registry key
+  // of its own that is removed afterwards.
+  FakeHost();
+  ~FakeHost();
+
+  // Message texts: "M<n>" unless set here.
+  std::map<int, std::string> texts;
+  // Answers of the boxes to come; an unanswered box gives -1 (Esc).
+  std::deque<int> messageAnswers;
+  // Dialog answer: may edit the items, gives the closing item's index.
+  std::deque<std::function<int(FarDialogItem* items, int count)>> dialogAnswers;
+  // The other panel's type for FCTL_GETANOTHERPANELINFO.
+  int otherPanelType = PTYPE_FILEPANEL;
+
+  std::vector<MessageCall> messages;
+  std::vector<DialogCall> dialogs;
+  std::vector<ControlCall> controls;
+  std::vector<std::string> viewed;
+
+  const std::string& RootKey() const { return rootKey_; }
+  // The full registry path of the plug-in's own section.
+  std::string SectionPath() const { return "\\" + rootKey_ + "\\MURVEK"; }
+
+  PluginStartupInfo info{};
+
+ private:
+  std::string rootKey_;
+  std::map<int, std::string> served_;
+  friend struct FakeHostServices;
+};

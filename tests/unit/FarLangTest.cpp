@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/Failure.hpp"
+#include "host/FARLang.hpp"
+#include "tests/unit/FakeHost.hpp"
+
+TEST(GetMsg, AsksTheHostWithTheModuleNumber) {
+  FakeHost host;
+  host.texts[12] = "twelve";
+  EXPECT_STREQ(GetMsg(12), "twelve");
+  EXPECT_STREQ(GetMsg(0), "M0");
+}
+
+TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
+  FakeHost host;
+  host.messageAnswers.push_back(1);
+  bool flag = true;
+  std::string empty;
+  const int answer = FarMessage(FMSG_WARNING, "Topic",
+                                {0, std::string("owned"), "c string", true, &flag, nullptr, empty, 256 + 5, 1}, 2);
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const MessageCall& call = host.messages[0];
+  EXPECT_EQ(call.flags, FMSG_WARNING);
+  EXPECT_EQ(call.helpTopic, "Topic");
+  EXPECT_EQ(call.buttons, 2);
+  // An integer is a message number (its low byte); booleans and pointers
+  // show as one blank; an empty owned string as an empty line.
+  const std::vector<std::string> expected{"M0", "owned", "c string", " ", " ", " ", "", "M5", "M1"};
+  EXPECT_EQ(call.items, expected);
+}
+
+TEST(FarMessage, EscGivesMinusOne) {
+  FakeHost host;
+  EXPECT_EQ(FarMessage(0, "T", {1, 0}, 1), -1);
+}
+
+class FarDialogTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+  bool checked = false;
+  std::string text = "start";
+
+  // Frame, check box bound to `checked`, edit bound to `text`, two buttons.
+  FarValues Description() {
+    return {DI_DOUBLEBOX, 3, 1,  40, false, false,     0,               20,
+            DI_CHECKBOX,  5, 2,  0,  false, &checked,  0,               21,
+            DI_EDIT,      5, 3,  30, true,  "History", int{DIF_HISTORY}, &text,
+            DI_BUTTON,    0, 5,  0,  false, false,     0,               0,
+            DI_BUTTON,    0, 5,  0,  false, false,     0,               1};
+  }
+
+  // Ticks the check box, types a text and closes with the given item.
+  static std::function<int(FarDialogItem*, int)> EditAndClose(int closingItem) {
+    return [closingItem](FarDialogItem* items, int) {
+      items[1].Selected = 1;
+      std::strcpy(items[2].Data, "typed");
+      return closingItem;
+    };
+  }
+};
+
+TEST_F(FarDialogTest, BuildsTheHostItems) {
+  FarDialog("Help", Description());
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  const DialogCall& call = host.dialogs[0];
+  EXPECT_EQ(call.helpTopic, "Help");
+  EXPECT_EQ(call.x1, -1);
+  EXPECT_EQ(call.y1, -1);
+  EXPECT_EQ(call.x2, 44);  // frame's X2 + 4
+  EXPECT_EQ(call.y2, 8);   // last item's row + 3
+  ASSERT_EQ(call.items.size(), 5u);
+  EXPECT_EQ(call.items[0].Y1, 1);
+  EXPECT_EQ(call.items[0].Y2, 6);
+  EXPECT_STREQ(call.items[0].Data, "M20");
+  EXPECT_EQ(call.items[1].Selected, 0);
+  EXPECT_EQ(call.items[2].Focus, -1);
+  EXPECT_EQ(call.items[1].Focus, 0);
+  EXPECT_STREQ(call.items[2].History, "History");
+  EXPECT_EQ(call.items[2].Flags, unsigned{DIF_HISTORY});
+  EXPECT_STREQ(call.items[2].Data, "start");
+  EXPECT_EQ(call.items[3].DefaultButton, -1);
+  EXPECT_EQ(call.items[4].DefaultButton, 0);
+  EXPECT_EQ(call.items[3].Y2, 0);
+}
+
+TEST_F(FarDialogTest, OnlyTheFirstButtonConfirmsAndWritesBack) {
+  struct Case {
+    int closingItem;
+    bool confirmed;
+  };
+  for (Case c : {Case{-1, false}, Case{4, false}, Case{2, false}, Case{3, true}}) {
+    checked = false;
+    text = "start";
+    host.dialogAnswers.push_back(EditAndClose(c.closingItem));
+    EXPECT_EQ(FarDialog("Help", Description()), c.confirmed) << c.closingItem;
+    EXPECT_EQ(checked, c.confirmed) << c.closingItem;
+    EXPECT_EQ(text, c.confirmed ? "typed" : "start") << c.closingItem;
+  }
+}
+
+TEST_F(FarDialogTest, AClearedFieldEmptiesItsVariable) {
+  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
+    items[2].Data[0] = '\0';
+    return 3;
+  });
+  ASSERT_TRUE(FarDialog("Help", Description()));
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(FarDialogTest, LongTextsAreCutToTheField) {
+  text = std::string(700, 'a');
+  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
+    std::memset(items[2].Data, 'b', sizeof items[2].Data);  // no terminator at all
+    return 3;
+  });
+  ASSERT_TRUE(FarDialog("Help", Description()));
+  EXPECT_EQ(std::strlen(host.dialogs[0].items[2].Data), 511u);
+  EXPECT_EQ(text, std::string(512, 'b'));
+}
+
+TEST_F(FarDialogTest, LeftoverValuesAreIgnored) {
+  FarValues values{DI_DOUBLEBOX, 3, 1, 40, false, false, 0, 20, DI_BUTTON, 0, 5, 0, false};
+  FarDialog("Help", values);
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(host.dialogs[0].items.size(), 1u);
+}
+
+namespace {
+
+std::vector<std::string> ReportOf(const std::function<void()>& raise) {
+  FakeHost host;
+  try {
+    raise();
+  } catch (...) {
+    ReportException();
+  }
+  EXPECT_EQ(host.messages.size(), 1u);
+  if (host.messages.empty()) return {};
+  EXPECT_EQ(host.messages[0].flags, FMSG_WARNING);
+  EXPECT_EQ(host.messages[0].helpTopic, "Exception");
+  EXPECT_EQ(host.messages[0].buttons, 1);
+  return host.messages[0].items;
+}
+
+}  // namespace
+
+TEST(ReportException, OneSentenceGivesHeaderAndMessageLines) {
+  const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error("Disk full"); });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Application Error");
+  EXPECT_EQ(lines[1].rfind("Exception std::runtime_error in module ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" at 00000000"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].back(), '.');
+  EXPECT_EQ(lines[2], "Disk full.");
+  EXPECT_EQ(lines[3], "M0");
+}
+
+TEST(ReportException, EverySentenceGetsItsLine) {
+  const std::vector<std::string> lines =
+      ReportOf([] { throw std::runtime_error("First part. Second part.\nThird part."); });
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "First part");
+  EXPECT_EQ(lines[3], "Second part");
+  EXPECT_EQ(lines[4], "Third part.");
+}
+
+TEST(ReportException, ATrailingPeriodAndBlankGivesAnEmptyLastLine) {
+  const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error("Stop. "); });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "Stop");
+  EXPECT_EQ(lines[3], "");
+}
+
+TEST(ReportException, NamesTheKindAndWhereOurFailuresArose) {
+  const std::vector<std::string> ours = ReportOf([] { RaiseFailure("Cannot write"); });
+  ASSERT_GE(ours.size(), 3u);
+  EXPECT_EQ(ours[1].rfind("Exception Failure in module ", 0), 0u) << ours[1];
+  EXPECT_EQ(ours[1].find(" at 00000000"), std::string::npos) << ours[1];
+
+  const std::vector<std::string> foreign = ReportOf([] { throw 42; });
+  ASSERT_EQ(foreign.size(), 4u);
+  EXPECT_EQ(foreign[1].rfind("Exception int in module ", 0), 0u) << foreign[1];
+  EXPECT_EQ(foreign[2], "");
+}
+
+TEST(ReportException, AHugeMessageIsCutToTheReportBuffer) {
+  const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error(std::string(5000, 'x')); });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].size() + 2 + lines[2].size(), 1023u);
+}
