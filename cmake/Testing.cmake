@@ -20,12 +20,15 @@ function(murvek_wine_fixture)
     return()
   endif()
   set(prefix ${CMAKE_BINARY_DIR}/wineprefix)
+  # A fresh prefix takes minutes where 32-bit code runs under an emulator;
+  # the server then stays up for the whole run.
   add_test(NAME wine_setup
     COMMAND /usr/bin/env WINEDEBUG=-all WINEPREFIX=${prefix} LC_ALL=ru_RU.UTF-8
-            sh -c "wineserver -k 2>/dev/null; wineserver -p30 && wine wineboot >/dev/null 2>&1; true")
+            WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d
+            sh -c "mkdir -p '${prefix}'; wineserver -k 2>/dev/null; wineserver -p600 && wine wineboot --init >/dev/null 2>&1; true")
   add_test(NAME wine_cleanup
     COMMAND /usr/bin/env WINEPREFIX=${prefix} sh -c "wineserver -k 2>/dev/null; true")
-  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 2400)
   set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)
 endfunction()
 

@@ -20,6 +20,8 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # Tests run under Wine in a prefix of the build folder, with a Russian locale
 # so that the OEM/ANSI pair is 866/1251 as on the POSIX side.
+# Mono and Gecko are never installed: nothing here needs them, and asking for
+# them costs minutes where Wine itself runs under an emulator.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env WINEDEBUG=-all,err+module WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-    LC_ALL=ru_RU.UTF-8 /usr/bin/wine)
+    WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d LC_ALL=ru_RU.UTF-8 /usr/bin/wine)

@@ -167,11 +167,17 @@ TEST(ReportException, EverySentenceGetsItsLine) {
   EXPECT_EQ(lines[4], "Third part.");
 }
 
-TEST(ReportException, ATrailingPeriodAndBlankGivesAnEmptyLastLine) {
-  const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error("Stop. "); });
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[2], "Stop");
-  EXPECT_EQ(lines[3], "");
+TEST(ReportException, AnEmptyMessageLeavesAnEmptyLastLine) {
+  // The header's period and the blank that replaced its line feed end the
+  // description with ". ".
+  const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error(""); });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "");
+
+  const std::vector<std::string> blank = ReportOf([] { throw std::runtime_error("Stop. "); });
+  ASSERT_EQ(blank.size(), 5u);
+  EXPECT_EQ(blank[2], "Stop");
+  EXPECT_EQ(blank[3], ".");
 }
 
 TEST(ReportException, NamesTheKindAndWhereOurFailuresArose) {

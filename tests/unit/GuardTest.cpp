@@ -1,0 +1,97 @@
+// The exports' guards, called directly as the host calls them.
+#include <gtest/gtest.h>
+
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "plugin/PluginU.hpp"
+#include "tests/unit/FakeHost.hpp"
+
+extern "C" {
+void WINAPI SetStartupInfo(const PluginStartupInfo* Info);
+HANDLE WINAPI OpenPlugin(int OpenFrom, int Item);
+HANDLE WINAPI OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize);
+void WINAPI ClosePlugin(HANDLE hPlugin);
+int WINAPI SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode);
+int WINAPI GetFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode);
+int WINAPI ProcessKey(HANDLE hPlugin, int Key, unsigned int ControlState);
+int WINAPI Configure(int ItemNumber);
+int WINAPI MakeDirectory(HANDLE hPlugin, char* Name, int OpMode);
+int WINAPI PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, int OpMode);
+}
+
+namespace {
+
+// A level whose work fails.
+class FailingLevel : public TTopLevel {
+ public:
+  void GetOpenPluginInfo(OpenPluginInfo&) override {}
+  bool GetFindData(PluginPanelItem**, int*, int) override { throw std::runtime_error("Listing failed"); }
+  int MakeDirectory(const std::string&, int) override { throw std::runtime_error("No room"); }
+  std::unique_ptr<TLevel>* FindTape(const std::string&) override { return nullptr; }
+};
+
+class GuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = LevelMakers;
+    SetStartupInfo(&host.info);
+    LevelMakers.RootLevel = [](TPlugin&) { return std::make_unique<FailingLevel>(); };
+  }
+  void TearDown() override { LevelMakers = saved_; }
+
+  FakeHost host;
+
+ private:
+  TLevelMakers saved_;
+};
+
+}  // namespace
+
+TEST_F(GuardTest, FailuresAreReportedAndAnsweredWithTheFailureValue) {
+  HANDLE plugin = OpenPlugin(OPEN_DISKMENU, 0);
+  ASSERT_NE(plugin, kInvalidHandle);
+  char name[] = "NEW";
+  EXPECT_EQ(MakeDirectory(plugin, name, 0), -1);
+  PluginPanelItem* items = nullptr;
+  int count = 0;
+  EXPECT_EQ(GetFindData(plugin, &items, &count, 0), FAR_FALSE);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].items[0], "Application Error");
+  EXPECT_EQ(host.messages[0].items[2], "No room.");
+  EXPECT_EQ(host.messages[1].items[2], "Listing failed.");
+  // Work the level does not do is refused without a report.
+  EXPECT_EQ(PutFiles(plugin, nullptr, 0, 0, 0), FAR_FALSE);
+  EXPECT_EQ(host.messages.size(), 2u);
+  ClosePlugin(plugin);
+}
+
+TEST_F(GuardTest, AFailedCreationGivesTheInvalidHandle) {
+  LevelMakers.RootLevel = [](TPlugin&) -> std::unique_ptr<TTopLevel> { throw std::runtime_error("Broken"); };
+  EXPECT_EQ(OpenPlugin(OPEN_PLUGINSMENU, 0), kInvalidHandle);
+  ASSERT_EQ(host.messages.size(), 1u);
+
+  // A file that is no catalogue is refused without a message.
+  char name[] = "C:\\NOTE.TXT";
+  const unsigned char data[] = "text";
+  EXPECT_EQ(OpenFilePlugin(name, data, 4), kInvalidHandle);
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(GuardTest, ShiftF3AndConfigureAnswerTheHostsBooleans) {
+  HANDLE plugin = OpenPlugin(OPEN_DISKMENU, 0);
+  EXPECT_EQ(ProcessKey(plugin, VK_F3, PKF_SHIFT), FAR_TRUE);
+  EXPECT_EQ(ProcessKey(plugin, VK_F3, 0), FAR_FALSE);
+  EXPECT_EQ(Configure(5), FAR_FALSE);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 14; });
+  EXPECT_EQ(Configure(0), FAR_TRUE);
+  EXPECT_EQ(SetDirectory(plugin, "..", 0), FAR_FALSE);
+  EXPECT_EQ(SetDirectory(plugin, "\\", 0), FAR_TRUE);
+  ClosePlugin(plugin);
+}
+
+TEST_F(GuardTest, SetStartupInfoLoadsTheSettings) {
+  Settings = TSettings{};
+  SetStartupInfo(&host.info);
+  EXPECT_EQ(Settings.TapesDirectory, "C:\\Arvid\\TDR");
+  EXPECT_EQ(StartupInfo.ModuleNumber, host.info.ModuleNumber);
+}
