@@ -16,9 +16,11 @@ endfunction()
 # once and a cleanup test stops it, so that no test waits for Wine's
 # background services to let go of CTest's pipes.
 function(murvek_wine_fixture)
-  if(NOT CMAKE_CROSSCOMPILING OR TEST wine_setup)
+  get_property(done GLOBAL PROPERTY MURVEK_WINE_FIXTURE)
+  if(NOT CMAKE_CROSSCOMPILING OR done)
     return()
   endif()
+  set_property(GLOBAL PROPERTY MURVEK_WINE_FIXTURE ON)
   set(prefix ${CMAKE_BINARY_DIR}/wineprefix)
   # A fresh prefix takes minutes where 32-bit code runs under an emulator;
   # the server then stays up for the whole run.
@@ -42,11 +44,37 @@ function(murvek_add_test name)
   endif()
 endfunction()
 
-# A GoogleTest program made of the given sources, run as one test.
+# A GoogleTest suite made of the given sources. Natively each suite is a
+# program of its own, run as one test. Under Wine every process start costs
+# a minute or more (32-bit code may run under an emulator), so there the
+# suites are object libraries linked into one program, murvek_tests, run
+# once (murvek_gtest_runner adds it after the last suite).
 function(murvek_gtest name)
   murvek_provide_gtest()
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  murvek_add_test(${name} ${name})
+  if(CMAKE_CROSSCOMPILING)
+    add_library(${name} OBJECT ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY MURVEK_GTEST_SUITES ${name})
+  else()
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    murvek_add_test(${name} ${name})
+  endif()
+endfunction()
+
+# Under Wine: the one program of every suite (see murvek_gtest).
+function(murvek_gtest_runner)
+  get_property(suites GLOBAL PROPERTY MURVEK_GTEST_SUITES)
+  if(NOT suites)
+    return()
+  endif()
+  add_executable(murvek_tests ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  foreach(suite ${suites})
+    target_link_libraries(murvek_tests PRIVATE ${suite})
+    add_dependencies(murvek_tests ${suite})
+  endforeach()
+  target_link_libraries(murvek_tests PRIVATE GTest::gtest_main)
+  murvek_add_test(murvek_tests murvek_tests)
 endfunction()
