@@ -14,9 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static runtime: the DLL and the executables import only KERNEL32 and msvcrt
-# (and the system DLLs they name), nothing from the compiler.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# (and the system DLLs they name), nothing from the compiler. Stripped: debug
+# sections would be mapped with the image, and a test program of tens of
+# megabytes does not even start where Wine runs under an emulator.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -s")
 
 # Tests run under Wine in a prefix of the build folder, with a Russian locale
 # so that the OEM/ANSI pair is 866/1251 as on the POSIX side.

@@ -1,0 +1,198 @@
+// The host as a plug-in meets it: loads the module, fills the startup record
+// and calls SetStartupInfo, calls the exports as the host does, and answers
+// the plug-in's service calls (GetMsg from the language file, Message, Dialog
+// and Menu through the user interface, Control with two panels, SaveScreen,
+// RestoreScreen, Viewer, ...). Every call goes into the transcript.
+//
+// One module at a time; any number of its instances (panels). The services
+// are plain functions, so they reach the host through one current-host
+// pointer, set while a Host is loaded.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "farhost/Records.hpp"
+#include "farhost/Transcript.hpp"
+#include "farhost/UserInterface.hpp"
+#include "host/FARIntf.hpp"
+#include "platform/System.hpp"
+
+namespace farhost {
+
+// A request the host cannot carry out (no instance open, unknown item
+// name, ...): a fault of the scenario, raised only before any export runs.
+struct HostError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct HostConfig {
+  std::string modulePath;  // of this machine
+  std::string language = "English";
+  std::string rootKey = "Software\\Far\\Plugins";
+  int moduleNumber = 1;
+};
+
+// The seventeen exports; null when the module lacks one.
+struct Exports {
+  PFN_SetStartupInfo SetStartupInfo = nullptr;
+  PFN_OpenPlugin OpenPlugin = nullptr;
+  PFN_OpenFilePlugin OpenFilePlugin = nullptr;
+  PFN_ClosePlugin ClosePlugin = nullptr;
+  PFN_GetPluginInfo GetPluginInfo = nullptr;
+  PFN_GetOpenPluginInfo GetOpenPluginInfo = nullptr;
+  PFN_SetDirectory SetDirectory = nullptr;
+  PFN_GetFindData GetFindData = nullptr;
+  PFN_FreeFindData FreeFindData = nullptr;
+  PFN_ProcessEvent ProcessEvent = nullptr;
+  PFN_ProcessKey ProcessKey = nullptr;
+  PFN_Configure Configure = nullptr;
+  PFN_PutFiles PutFiles = nullptr;
+  PFN_GetFiles GetFiles = nullptr;
+  PFN_GetVirtualFindData GetVirtualFindData = nullptr;
+  PFN_FreeVirtualFindData FreeVirtualFindData = nullptr;
+  PFN_MakeDirectory MakeDirectory = nullptr;
+};
+
+// What a panel shows, as the host keeps it.
+struct Panel {
+  enum class Kind { Plugin, File, Tree, QuickView, Info };
+  Kind kind = Kind::File;
+  int instance = 0;             // Plugin: the instance shown
+  std::string dir;              // File: the folder (host form); Plugin: CurDir of the plug-in
+  std::vector<ItemCopy> items;  // with ".." first when the host shows it
+  int current = 0;
+};
+
+class Host {
+ public:
+  Host(HostConfig config, Transcript& transcript, UserInterface& ui);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Loads the module, its language file, and calls SetStartupInfo.
+  void Load();
+  // Closes every open instance (ClosePlugin) and unloads the module.
+  void Unload();
+  bool Loaded() const { return library_.has_value(); }
+
+  // ---- Export calls (each recorded in the transcript) ----
+  void GetPluginInfo();
+  // The new instance's number (1, 2, ...), or 0 when the plug-in refused.
+  int OpenPlugin(int openFrom, int item);
+  int OpenFilePlugin(const std::string& path, std::size_t maxBytes);
+  void SetDirectory(const std::string& dir, int opMode);
+  void List(int opMode);
+  void GetOpenPluginInfo();
+  void ProcessKey(int key, unsigned controlState);
+  void GetFiles(const std::vector<std::string>& names, const std::string& dest, bool move, int opMode);
+  void PutFiles(const std::string& folder, const std::vector<std::string>& names, bool move, int opMode);
+  void MakeDirectory(const std::string& name, int opMode);
+  void GetVirtualFindData(const std::string& path);
+  void ProcessEvent(int event);
+  void Close(bool ask);
+  void Configure(int item);
+
+  // ---- Host state ----
+  // The language of the messages; a loaded module gets its file at once,
+  // as when the user switches the host's language.
+  void SetLanguage(const std::string& language);
+  void Use(int instance);
+  int CurrentInstance() const { return current_; }
+  void SetOtherPanelFile(const std::string& dir);
+  void SetOtherPanelKind(Panel::Kind kind, int instance = 0);
+  void SetCurrentItem(bool thisPanel, const std::string& name, int index);
+  void SetSelection(bool thisPanel, const std::vector<std::string>& names);
+
+  const std::string& RootKey() const { return config_.rootKey; }
+
+  // Called by the service functions.
+  int ServiceMenu(int pluginNumber, int x, int y, int maxHeight, unsigned flags, const char* title,
+                  const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
+                  const FarMenuItem* items, int itemsNumber);
+  int ServiceDialog(int pluginNumber, int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
+                    int itemsNumber);
+  int ServiceMessage(int pluginNumber, unsigned flags, const char* helpTopic, const char* const* items,
+                     int itemsNumber, int buttonsNumber);
+  const char* ServiceGetMsg(int pluginNumber, int msgId);
+  int ServiceControl(HANDLE plugin, int command, void* param);
+  HANDLE ServiceSaveScreen(int x1, int y1, int x2, int y2);
+  void ServiceRestoreScreen(HANDLE screen);
+  int ServiceGetDirList(const char* dir, PluginPanelItem** items, int* count);
+  int ServiceGetPluginDirList(int pluginNumber, HANDLE plugin, const char* dir, PluginPanelItem** items, int* count);
+  void ServiceFreeDirList(const PluginPanelItem* items);
+  int ServiceViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags);
+  int ServiceEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
+                    int startLine, int startChar);
+  int ServiceCmpName(const char* pattern, const char* name, int skipPath);
+
+ private:
+  struct Instance {
+    int number = 0;
+    HANDLE handle = nullptr;
+    bool open = true;
+    bool closeRequested = false;  // FCTL_CLOSEPLUGIN: closed when the outer call returns
+    DWORD flags = 0;              // of the latest open-panel info
+    Panel panel;
+  };
+
+  // Runs one export call, marked in the transcript as in progress.
+  template <class F>
+  auto Call(const char* name, F&& f) {
+    CallScope scope(transcript_, name);
+    struct Count {
+      int& n;
+      explicit Count(int& c) : n(c) { ++n; }
+      ~Count() { --n; }
+    } count(outerCalls_);
+    return f();
+  }
+
+  Instance& Current(const char* what);
+  Instance* ByHandle(HANDLE handle);
+  json::Value HandleValue(HANDLE handle);
+  void Problem(const std::string& text);
+  bool Require(void* exportFn, const char* name, json::Object args);
+  int AddInstance(HANDLE handle);
+  void FinishOuterCall();
+
+  // Export calls shared by commands and by Control.
+  void CallGetOpenPluginInfo(Instance& instance);
+  void CallGetFindData(Instance& instance, int opMode, bool keepSelection);
+  void ReadFolder(Panel& panel);
+  void SetOtherPanelFolder(const std::string& hostDir);
+  void RedrawPanel(Panel& panel, bool update);
+  void FillPanelInfo(const Panel& panel, bool active, PanelInfo& info);
+  Panel* PanelOf(bool thisPanel);
+
+  void LoadLanguage(json::Object& event);
+
+  HostConfig config_;
+  Transcript& transcript_;
+  UserInterface& ui_;
+  std::optional<sys::Library> library_;
+  Exports exports_;
+  PluginStartupInfo startup_{};
+  std::vector<std::string> messages_;
+  std::vector<std::unique_ptr<Instance>> instances_;
+  int current_ = 0;
+  Panel other_;
+  int outerCalls_ = 0;  // export calls in progress
+  int opening_ = 0;     // OpenPlugin or OpenFilePlugin calls in progress
+  std::set<int> screens_;
+  int nextScreen_ = 1;
+  // Storage handed to the plug-in by Control until its next call.
+  std::vector<PluginPanelItem> panelRecords_, selectedRecords_;
+  std::string commandLine_;
+  std::map<const PluginPanelItem*, std::vector<ItemCopy>> dirLists_;
+  std::map<const PluginPanelItem*, std::vector<PluginPanelItem>> dirListRecords_;
+};
+
+}  // namespace farhost

@@ -1,0 +1,144 @@
+#include "farhost/Native.hpp"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/System.hpp"
+#endif
+
+#include <string>
+
+namespace farhost {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Widen(std::string_view text, UINT codePage) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
+  int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, fallback,
+                              nullptr);
+  std::string text(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, fallback, nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::string OemToUtf8(std::string_view oem) { return Narrow(Widen(oem, CP_OEMCP), CP_UTF8); }
+
+std::string Utf8ToOem(std::string_view utf8) { return Narrow(Widen(utf8, CP_UTF8), CP_OEMCP); }
+
+std::string HostPathOf(std::string_view nativePath) {
+  std::wstring wide = Widen(nativePath, CP_UTF8);
+  for (auto& c : wide)
+    if (c == L'/') c = L'\\';
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return Narrow(wide, CP_UTF8);
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  return Narrow(full, CP_UTF8);
+}
+
+std::string NativePathOf(std::string_view hostPath) { return std::string(hostPath); }
+
+std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
+
+void PrepareProcess() { SetFileApisToOEM(); }
+
+#else
+
+namespace {
+
+// The length of the UTF-8 sequence that starts with a byte (1 for a byte
+// that cannot start one).
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Converts whole texts with iconv; a character the target lacks, or bytes
+// the source cannot be read as, become the replacement.
+std::string Convert(std::string_view text, const std::string& from, const std::string& to,
+                    std::string_view replacement) {
+  const bool fromUtf8 = from == "UTF-8";
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string out;
+  char buffer[1024];
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out += replacement;
+      std::size_t skip = fromUtf8 ? Utf8Length(static_cast<unsigned char>(*in)) : 1;
+      skip = skip < inLeft ? skip : inLeft;
+      in += skip;
+      inLeft -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string OemCharset() { return "CP" + std::to_string(sys::GetOEMCP()); }
+
+}  // namespace
+
+std::string OemToUtf8(std::string_view oem) { return Convert(oem, OemCharset(), "UTF-8", "\xEF\xBF\xBD"); }
+
+std::string Utf8ToOem(std::string_view utf8) { return Convert(utf8, "UTF-8", OemCharset(), "?"); }
+
+std::string HostPathOf(std::string_view nativePath) {
+  std::filesystem::path path{std::string(nativePath)};
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  std::string text = (ec ? path : absolute.lexically_normal()).string();
+  for (auto& c : text)
+    if (c == '/') c = '\\';
+  // lexically_normal keeps a trailing separator of a folder; the host does not.
+  if (text.size() > 1 && text.back() == '\\') text.pop_back();
+  return text;
+}
+
+std::string NativePathOf(std::string_view hostPath) {
+  std::string text(hostPath);
+  for (auto& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+std::string ScenarioPath(std::string_view utf8) { return std::string(utf8); }
+
+void PrepareProcess() {}
+
+#endif
+
+}  // namespace farhost

@@ -1,0 +1,37 @@
+// The few operating-system facts farhost needs for itself, apart from the
+// platform layer that the plug-in shares: converting texts between the OEM
+// code page (what the plug-in speaks) and UTF-8 (what scenarios and the
+// transcript speak), and turning the paths of this machine into the form
+// the host hands to a plug-in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace farhost {
+
+// OEM bytes to UTF-8. A byte the code page does not map gives U+FFFD.
+std::string OemToUtf8(std::string_view oem);
+
+// UTF-8 to OEM bytes. A character the code page lacks gives '?'.
+std::string Utf8ToOem(std::string_view utf8);
+
+// A path of this machine (UTF-8, relative ones taken from the current
+// folder) in the host's form, as a scenario writes it (UTF-8): absolute,
+// '\' separated. On POSIX "/tmp/out" becomes "\tmp\out"; on Windows
+// "C:\tmp\out".
+std::string HostPathOf(std::string_view nativePath);
+
+// The host's form (UTF-8) back to a path of this machine (UTF-8).
+std::string NativePathOf(std::string_view hostPath);
+
+// A host-form path of a scenario (UTF-8) as the bytes the plug-in and the
+// platform layer take: the OEM code page on Windows; on POSIX the file
+// system's own bytes, unchanged.
+std::string ScenarioPath(std::string_view utf8);
+
+// What the host does to the process at start: on Windows the file functions
+// take OEM names from then on, as in the host's process; nothing on POSIX.
+void PrepareProcess();
+
+}  // namespace farhost

@@ -1,0 +1,168 @@
+#include "farhost/RunRegistry.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/posix/RegFile.hpp"
+#else
+#include <cstdlib>
+#endif
+
+namespace farhost {
+
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+using sys::detail::RegDocument;
+
+// Deletes a key and everything below it (RegDeleteTree is newer than the
+// Windows this builds for).
+void DeleteTree(HKEY parent, const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  char name[256];
+  while (true) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    DeleteTree(key, name);
+  }
+  RegCloseKey(key);
+  RegDeleteKeyA(parent, path.c_str());
+}
+
+// Adds a key, its values and every key below it to the document.
+void Export(HKEY key, const std::string& path, RegDocument& document) {
+  DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
+  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName, &maxData,
+                       nullptr, nullptr) != ERROR_SUCCESS)
+    return;
+  auto& node = document.Ensure(path);
+  std::string name(maxName + 1, '\0');
+  std::string data(maxData + 1, '\0');
+  for (DWORD i = 0; i < values; ++i) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD dataLength = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    if (RegEnumValueA(key, i, name.data(), &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                      &dataLength) != ERROR_SUCCESS)
+      continue;
+    node.values.push_back({name.substr(0, nameLength), type, data.substr(0, dataLength)});
+  }
+  std::string subkey(maxSubkey + 1, '\0');
+  for (DWORD i = 0; i < subkeys; ++i) {
+    DWORD length = static_cast<DWORD>(subkey.size());
+    if (RegEnumKeyExA(key, i, subkey.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
+    std::string child = subkey.substr(0, length);
+    HKEY childKey;
+    if (RegOpenKeyExA(key, child.c_str(), 0, KEY_READ, &childKey) != ERROR_SUCCESS) continue;
+    Export(childKey, path.empty() ? child : path + "\\" + child, document);
+    RegCloseKey(childKey);
+  }
+}
+
+}  // namespace
+
+struct RunRegistry::Impl {
+  std::string file;
+  std::string privatePath;
+  HKEY privateKey = nullptr;
+};
+
+std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool clear, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  impl->file = file;
+  impl->privatePath = "Software\\farhost\\run-" + std::to_string(GetCurrentProcessId());
+  DeleteTree(HKEY_CURRENT_USER, impl->privatePath);  // left by an earlier process of this id
+  DWORD disposition = 0;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, impl->privatePath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &impl->privateKey, &disposition) != ERROR_SUCCESS) {
+    *error = "cannot create the private registry key " + impl->privatePath;
+    return nullptr;
+  }
+  if (RegOverridePredefKey(HKEY_CURRENT_USER, impl->privateKey) != ERROR_SUCCESS) {
+    RegCloseKey(impl->privateKey);
+    DeleteTree(HKEY_CURRENT_USER, impl->privatePath);
+    *error = "this system cannot redirect HKEY_CURRENT_USER (RegOverridePredefKey)";
+    return nullptr;
+  }
+  std::unique_ptr<RunRegistry> registry(new RunRegistry(std::move(impl)));
+  if (clear) return registry;
+  std::ifstream in(PathOf(file), std::ios::binary);
+  if (!in) return registry;  // no file yet: an empty registry
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const auto& node : sys::detail::ParseRegFile(text.str()).keys()) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, node.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS)
+      continue;
+    for (const auto& value : node.values)
+      RegSetValueExA(key, value.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
+                     static_cast<DWORD>(value.data.size()));
+    RegCloseKey(key);
+  }
+  return registry;
+}
+
+bool RunRegistry::Save(std::string* error) {
+  RegDocument document;
+  Export(HKEY_CURRENT_USER, "", document);
+  std::ofstream out(PathOf(impl_->file), std::ios::binary | std::ios::trunc);
+  std::string text = sys::detail::FormatRegFile(document);
+  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+    if (error) *error = "cannot write " + impl_->file;
+    return false;
+  }
+  return true;
+}
+
+RunRegistry::~RunRegistry() {
+  Save(nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(impl_->privateKey);
+  DeleteTree(HKEY_CURRENT_USER, impl_->privatePath);
+}
+
+#else
+
+struct RunRegistry::Impl {};
+
+std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool clear, std::string* error) {
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(PathOf(file), ec);
+  if (ec) {
+    *error = "bad registry file name " + file;
+    return nullptr;
+  }
+  if (clear) std::filesystem::remove(absolute, ec);
+  // The platform layer reads the variable at every registry operation.
+  setenv("FARHOST_REGISTRY", absolute.string().c_str(), 1);
+  return std::unique_ptr<RunRegistry>(new RunRegistry(std::make_unique<Impl>()));
+}
+
+bool RunRegistry::Save(std::string*) { return true; }
+
+RunRegistry::~RunRegistry() = default;
+
+#endif
+
+RunRegistry::RunRegistry(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+}  // namespace farhost

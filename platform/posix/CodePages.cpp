@@ -1,0 +1,178 @@
+// OEM and ANSI code pages over iconv, with the reference pair 866/1251
+// unless FARHOST_OEMCP / FARHOST_ACP name others.
+#include <locale.h>
+#include <wctype.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/System.hpp"
+#include "platform/posix/Iconv.hpp"
+
+namespace sys {
+namespace {
+
+using ByteTable = std::array<unsigned char, 256>;
+
+unsigned CodePageFromEnvironment(const char* name, unsigned fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  unsigned value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || value > 99999) return fallback;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+  }
+  return value == 0 ? fallback : value;
+}
+
+bool IsSingleByte(unsigned codePage) {
+  switch (codePage) {
+    case 932: case 936: case 949: case 950: case 1361: case 20932: case 51932: case 51936: case 51949:
+    case 52936: case 54936: case 65000: case 65001:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Where the target code page lacks a character, Windows writes a look-alike
+// (its best-fit table). These are its choices for the characters of each
+// page of the reference pair that the other one lacks.
+struct BestFit {
+  char32_t code;
+  unsigned char byte;
+};
+
+constexpr BestFit kBestFit1251[] = {
+    {0x2219, 0x95}, {0x221A, 0x76}, {0x2500, 0x2D}, {0x2502, 0xA6}, {0x250C, 0x2D}, {0x2510, 0xAC}, {0x2514, 0x4C},
+    {0x2518, 0x2D}, {0x251C, 0x2B}, {0x2524, 0x2B}, {0x252C, 0x54}, {0x2534, 0x2B}, {0x253C, 0x2B}, {0x2550, 0x3D},
+    {0x2551, 0xA6}, {0x2552, 0x2D}, {0x2553, 0xE3}, {0x2554, 0xE3}, {0x2555, 0xAC}, {0x2556, 0xAC}, {0x2557, 0xAC},
+    {0x2558, 0x4C}, {0x2559, 0x4C}, {0x255A, 0x4C}, {0x255B, 0x2D}, {0x255C, 0x2D}, {0x255D, 0x2D}, {0x255E, 0xA6},
+    {0x255F, 0xA6}, {0x2560, 0xA6}, {0x2561, 0xA6}, {0x2562, 0xA6}, {0x2563, 0xA6}, {0x2564, 0x54}, {0x2565, 0x54},
+    {0x2566, 0x54}, {0x2567, 0xA6}, {0x2568, 0xA6}, {0x2569, 0xA6}, {0x256A, 0x2B}, {0x256B, 0x2B}, {0x256C, 0x2B},
+    {0x2580, 0x2D}, {0x2584, 0x2D}, {0x2588, 0x2D}, {0x258C, 0xA6}, {0x2590, 0xA6}, {0x2591, 0x2D}, {0x2592, 0x2D},
+    {0x2593, 0x2D}, {0x25A0, 0xA6},
+};
+
+constexpr BestFit kBestFit866[] = {
+    {0x00A6, 0xB3}, {0x00A7, 0x15}, {0x00A9, 0x63}, {0x00AB, 0x3C}, {0x00AC, 0xBF}, {0x00AD, 0x2D}, {0x00AE, 0x52},
+    {0x00B1, 0x2B}, {0x00B5, 0xE7}, {0x00B6, 0x14}, {0x00BB, 0x3E}, {0x2013, 0x2D}, {0x2014, 0x2D}, {0x2018, 0x27},
+    {0x2019, 0x27}, {0x201A, 0x27}, {0x201C, 0x22}, {0x201D, 0x22}, {0x201E, 0x22}, {0x2020, 0xC5}, {0x2021, 0xD8},
+    {0x2022, 0x07}, {0x2026, 0x3A}, {0x2030, 0x25}, {0x2039, 0x3C}, {0x203A, 0x3E}, {0x2122, 0x54},
+};
+
+std::optional<unsigned char> BestFitByte(unsigned codePage, char32_t c) {
+  auto find = [c](const auto& table) -> std::optional<unsigned char> {
+    for (const BestFit& entry : table) {
+      if (entry.code == c) return entry.byte;
+    }
+    return std::nullopt;
+  };
+  if (codePage == 1251) return find(kBestFit1251);
+  if (codePage == 866) return find(kBestFit866);
+  return std::nullopt;
+}
+
+// The Unicode character of one byte of a single-byte code page.
+std::optional<char32_t> DecodeByte(unsigned char byte, unsigned codePage) {
+  const char text[1] = {static_cast<char>(byte)};
+  auto wide = detail::ConvertExactly(std::string_view(text, 1), detail::CharsetName(codePage), "UTF-32LE");
+  if (!wide || wide->size() != 4) return std::nullopt;
+  const auto* u = reinterpret_cast<const unsigned char*>(wide->data());
+  return static_cast<char32_t>(u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<char32_t>(u[3]) << 24));
+}
+
+// The byte of a Unicode character in a single-byte code page, if it has one.
+std::optional<unsigned char> EncodeChar(char32_t c, unsigned codePage) {
+  const char wide[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                        static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
+  auto text = detail::ConvertExactly(std::string_view(wide, 4), "UTF-32LE", detail::CharsetName(codePage));
+  if (!text || text->size() != 1) return std::nullopt;
+  return static_cast<unsigned char>((*text)[0]);
+}
+
+ByteTable IdentityTable() {
+  ByteTable table;
+  for (unsigned b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+  return table;
+}
+
+// Every byte of one single-byte code page in another: the same character,
+// else Windows' look-alike, else '?'. Unchanged when iconv knows neither.
+ByteTable TranslationTable(unsigned from, unsigned to) {
+  if (!DecodeByte('A', from) || !EncodeChar(U'A', to)) return IdentityTable();
+  ByteTable table;
+  for (unsigned b = 0; b < 256; ++b) {
+    table[b] = '?';
+    if (auto c = DecodeByte(static_cast<unsigned char>(b), from)) {
+      if (auto byte = EncodeChar(*c, to)) {
+        table[b] = *byte;
+      } else if (auto fit = BestFitByte(to, *c)) {
+        table[b] = *fit;
+      }
+    }
+  }
+  return table;
+}
+
+// Unicode upper case independent of the process's locale.
+char32_t UnicodeUpper(char32_t c) {
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const wint_t upper = utf8 != static_cast<locale_t>(nullptr) ? ::towupper_l(c, utf8) : ::towupper(c);
+  return static_cast<char32_t>(upper);
+}
+
+// Each byte upper-cased when its capital letter exists in the same code
+// page, else kept.
+ByteTable UpperTable(unsigned codePage) {
+  ByteTable table = IdentityTable();
+  for (unsigned b = 0; b < 256; ++b) {
+    auto c = DecodeByte(static_cast<unsigned char>(b), codePage);
+    if (!c) continue;
+    const char32_t upper = UnicodeUpper(*c);
+    if (upper == *c) continue;
+    if (auto byte = EncodeChar(upper, codePage)) table[b] = *byte;
+  }
+  return table;
+}
+
+// Tables are built once per code page pair; (cp, 0) holds cp's upper case.
+ByteTable CachedTable(unsigned from, unsigned to) {
+  static std::mutex mutex;
+  static std::map<std::pair<unsigned, unsigned>, ByteTable> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, made] = tables.try_emplace({from, to});
+  if (made) it->second = to == 0 ? UpperTable(from) : TranslationTable(from, to);
+  return it->second;
+}
+
+std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
+  if (!IsSingleByte(from) || !IsSingleByte(to)) {
+    return detail::Convert(text, detail::CharsetName(from), detail::CharsetName(to));
+  }
+  const ByteTable table = CachedTable(from, to);
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+}  // namespace
+
+unsigned GetOEMCP() { return CodePageFromEnvironment("FARHOST_OEMCP", 866); }
+unsigned GetACP() { return CodePageFromEnvironment("FARHOST_ACP", 1251); }
+
+std::string OemToChar(std::string_view oem) { return ConvertText(oem, GetOEMCP(), GetACP()); }
+
+std::string CharToOem(std::string_view ansi) { return ConvertText(ansi, GetACP(), GetOEMCP()); }
+
+void CharUpperBuff(std::string& ansi) {
+  const unsigned codePage = GetACP();
+  if (!IsSingleByte(codePage)) return;  // no byte table for a multi-byte page
+  const ByteTable table = CachedTable(codePage, 0);
+  for (char& c : ansi) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+}
+
+}  // namespace sys

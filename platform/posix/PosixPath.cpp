@@ -1,0 +1,101 @@
+#include "platform/posix/PosixPath.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/System.hpp"
+#include "platform/shared/DosTime.hpp"
+#include "platform/shared/Text.hpp"
+
+namespace sys::detail {
+namespace {
+
+bool IsDrivePath(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The only entry of the folder whose name equals name ignoring ASCII case;
+// empty when there is none or more than one.
+std::string UniqueCaseMatch(const std::string& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(dir);
+  return matches == 1 ? found : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> NativePath(std::string_view hostPath) {
+  if (IsDrivePath(hostPath)) return std::nullopt;
+  std::string result;
+  std::size_t i = 0;
+  bool resolving = true;  // stops at the first component that cannot exist
+  while (i < hostPath.size()) {
+    if (hostPath[i] == '\\' || hostPath[i] == '/') {
+      result += '/';
+      ++i;
+      continue;
+    }
+    std::size_t end = hostPath.find_first_of("\\/", i);
+    if (end == std::string_view::npos) end = hostPath.size();
+    std::string_view component = hostPath.substr(i, end - i);
+    std::string exact = result + std::string(component);
+    if (resolving && !Exists(exact)) {
+      std::string match = errno == ENOENT ? UniqueCaseMatch(result, component) : std::string();
+      if (match.empty()) {
+        resolving = false;
+      } else {
+        exact = result + match;
+      }
+    }
+    result = std::move(exact);
+    i = end;
+  }
+  return result;
+}
+
+std::string HostPath(std::string_view nativePath) {
+  std::string path(nativePath);
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+DWORD AttributesOf(std::string_view name, const struct stat& st) {
+  DWORD attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+  if (S_ISREG(st.st_mode)) attributes |= kAttrArchive;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= kAttrHidden;
+  return attributes;
+}
+
+FILETIME FileTimeOf(const struct timespec& ts) {
+  const std::int64_t seconds = static_cast<std::int64_t>(ts.tv_sec) + kSecondsFrom1601To1970;
+  if (seconds < 0) return MakeFileTime(0);
+  return MakeFileTime(static_cast<std::uint64_t>(seconds) * kTicksPerSecond + static_cast<std::uint64_t>(ts.tv_nsec) / 100);
+}
+
+bool IsReadOnlyFile(const std::string& nativePath) {
+  struct stat st;
+  return ::stat(nativePath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace sys::detail

@@ -1,0 +1,33 @@
+// Windows-style paths on a POSIX file system: '\' becomes '/', and a name
+// that does not exist exactly is looked up ignoring ASCII case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+#include "platform/Types.hpp"
+
+namespace sys::detail {
+
+// The native path for a host path. Every component that does not exist
+// under its exact name becomes the one entry of its folder that matches it
+// ignoring ASCII case (kept as given when none or several do). nullopt for
+// a drive-letter path ("C:..."), which never exists here.
+std::optional<std::string> NativePath(std::string_view hostPath);
+
+// A native path in the host's convention ('/' becomes '\').
+std::string HostPath(std::string_view nativePath);
+
+// The attributes the host sees for a file system entry of this name.
+DWORD AttributesOf(std::string_view name, const struct stat& st);
+
+// FILETIME of a POSIX time.
+FILETIME FileTimeOf(const struct timespec& ts);
+
+// Windows refuses to write, replace or delete a read-only file.
+bool IsReadOnlyFile(const std::string& nativePath);
+
+}  // namespace sys::detail

@@ -1,0 +1,323 @@
+#include "platform/posix/RegFile.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "platform/System.hpp"
+#include "platform/shared/Text.hpp"
+
+namespace sys::detail {
+namespace {
+
+constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+constexpr std::size_t kBytesPerLine = 24;
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 1 to maxDigits hex digits and nothing else.
+std::optional<DWORD> ParseHex(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
+  DWORD value = 0;
+  for (char c : text) {
+    int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    value = (value << 4) | static_cast<DWORD>(digit);
+  }
+  return value;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// A quoted text starting at pos ('\' escapes the next byte); pos ends
+// after the closing quote. nullopt when it is not closed on the line.
+std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& pos) {
+  if (pos >= line.size() || line[pos] != '"') return std::nullopt;
+  std::string text;
+  for (++pos; pos < line.size(); ++pos) {
+    char c = line[pos];
+    if (c == '"') {
+      ++pos;
+      return text;
+    }
+    if (c == '\\') {
+      if (++pos >= line.size()) return std::nullopt;
+      c = line[pos];
+    }
+    text += c;
+  }
+  return std::nullopt;
+}
+
+// "xx,xx,..." with '\' continuing the list on the following lines.
+std::optional<std::string> ReadHexBytes(std::string_view first, const std::vector<std::string_view>& lines, std::size_t& i) {
+  std::string list;
+  std::string_view part = Trim(first);
+  while (!part.empty() && part.back() == '\\' && i + 1 < lines.size()) {
+    part.remove_suffix(1);
+    list += part;
+    part = Trim(lines[++i]);
+  }
+  list += part;
+  std::string bytes;
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    std::size_t comma = rest.find(',');
+    std::string_view token = Trim(rest.substr(0, comma));
+    if (!token.empty()) {
+      auto value = ParseHex(token, 2);
+      if (!value) return std::nullopt;
+      bytes += static_cast<char>(*value);
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return bytes;
+}
+
+// The data after '=' of a value line: type and bytes.
+std::optional<RegEntry> ReadData(std::string_view data, const std::vector<std::string_view>& lines, std::size_t& i) {
+  RegEntry entry;
+  if (!data.empty() && data[0] == '"') {
+    std::size_t pos = 0;
+    auto text = ReadQuoted(data, pos);
+    if (!text) return std::nullopt;
+    entry.type = kRegString;
+    entry.data = *text + '\0';
+    return entry;
+  }
+  if (StartsWithIgnoringCase(data, "dword:")) {
+    auto value = ParseHex(Trim(data.substr(6)), 8);
+    if (!value) return std::nullopt;
+    entry.type = kRegDword;
+    for (int shift = 0; shift < 32; shift += 8) entry.data += static_cast<char>((*value >> shift) & 0xFF);
+    return entry;
+  }
+  if (StartsWithIgnoringCase(data, "hex")) {
+    data.remove_prefix(3);
+    entry.type = kRegBinary;
+    if (!data.empty() && data[0] == '(') {
+      std::size_t close = data.find(')');
+      if (close == std::string_view::npos) return std::nullopt;
+      auto type = ParseHex(data.substr(1, close - 1), 8);
+      if (!type) return std::nullopt;
+      entry.type = *type;
+      data.remove_prefix(close + 1);
+    }
+    if (data.empty() || data[0] != ':') return std::nullopt;
+    auto bytes = ReadHexBytes(data.substr(1), lines, i);
+    if (!bytes) return std::nullopt;
+    entry.data = std::move(*bytes);
+    return entry;
+  }
+  return std::nullopt;  // "-" (a deletion) or something unknown
+}
+
+void ReadValueLine(std::string_view line, const std::vector<std::string_view>& lines, std::size_t& i, RegKeyNode& key) {
+  std::size_t pos = 0;
+  std::string name;
+  if (line[0] == '@') {
+    pos = 1;
+  } else {
+    auto quoted = ReadQuoted(line, pos);
+    if (!quoted) return;
+    name = std::move(*quoted);
+  }
+  std::string_view rest = Trim(line.substr(pos));
+  if (rest.empty() || rest[0] != '=') return;
+  auto entry = ReadData(Trim(rest.substr(1)), lines, i);
+  if (!entry) return;
+  entry->name = std::move(name);
+  if (RegEntry* existing = FindValue(key, entry->name)) {
+    existing->type = entry->type;
+    existing->data = std::move(entry->data);
+  } else {
+    key.values.push_back(std::move(*entry));
+  }
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+// A REG_SZ whose bytes fit in quotes: one terminator at the end, no line break.
+bool IsPlainString(const RegEntry& value) {
+  return value.type == kRegString && !value.data.empty() && value.data.find('\0') == value.data.size() - 1 &&
+         value.data.find_first_of("\r\n") == std::string::npos;
+}
+
+std::string HexList(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    auto b = static_cast<unsigned char>(bytes[n]);
+    if (n > 0) out += (n % kBytesPerLine == 0) ? ",\\\n  " : ",";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+std::string FormatValue(const RegEntry& value) {
+  std::string line = value.name.empty() ? "@" : Quote(value.name);
+  line += '=';
+  if (IsPlainString(value)) {
+    line += Quote(std::string_view(value.data).substr(0, value.data.size() - 1));
+  } else if (value.type == kRegDword && value.data.size() == 4) {
+    DWORD number = 0;
+    for (int n = 3; n >= 0; --n) number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(n)]);
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(number));
+    line += "dword:";
+    line += text;
+  } else {
+    if (value.type == kRegBinary) {
+      line += "hex:";
+    } else {
+      char type[24];
+      std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.type));
+      line += type;
+    }
+    line += HexList(value.data);
+  }
+  return line + '\n';
+}
+
+// Orders keys by name ignoring case, every key right before its subkeys.
+std::string SortKey(std::string_view path) {
+  std::string key;
+  for (char c : path) key += c == '\\' ? '\x01' : AsciiLower(c);
+  return key;
+}
+
+}  // namespace
+
+std::string CanonicalKeyPath(std::string_view path) {
+  std::string canonical;
+  while (!path.empty()) {
+    std::size_t end = path.find('\\');
+    std::string_view component = path.substr(0, end);
+    if (!component.empty()) {
+      if (!canonical.empty()) canonical += '\\';
+      canonical += component;
+    }
+    if (end == std::string_view::npos) break;
+    path.remove_prefix(end + 1);
+  }
+  return canonical;
+}
+
+RegDocument::RegDocument() { keys_.push_back(RegKeyNode{}); }
+
+RegKeyNode* RegDocument::Find(std::string_view path) {
+  const std::string canonical = CanonicalKeyPath(path);
+  for (RegKeyNode& key : keys_) {
+    if (EqualsIgnoringAsciiCase(key.path, canonical)) return &key;
+  }
+  return nullptr;
+}
+
+RegKeyNode& RegDocument::Ensure(std::string_view path) {
+  const std::string canonical = CanonicalKeyPath(path);
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = canonical.find('\\', end + 1);
+    std::string prefix = canonical.substr(0, end);
+    if (Find(prefix) == nullptr) keys_.push_back(RegKeyNode{prefix, {}});
+  }
+  return *Find(canonical);
+}
+
+bool RegDocument::RemoveTree(std::string_view path) {
+  const std::string canonical = CanonicalKeyPath(path);
+  if (canonical.empty()) return false;
+  const std::size_t before = keys_.size();
+  std::erase_if(keys_, [&](const RegKeyNode& key) {
+    return EqualsIgnoringAsciiCase(key.path, canonical) ||
+           (key.path.size() > canonical.size() && key.path[canonical.size()] == '\\' &&
+            StartsWithIgnoringCase(key.path, canonical));
+  });
+  return keys_.size() != before;
+}
+
+RegEntry* FindValue(RegKeyNode& key, std::string_view name) {
+  for (RegEntry& value : key.values) {
+    if (EqualsIgnoringAsciiCase(value.name, name)) return &value;
+  }
+  return nullptr;
+}
+
+RegDocument ParseRegFile(std::string_view text) {
+  RegDocument document;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  RegKeyNode* current = nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = Trim(lines[i]);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      current = nullptr;
+      std::size_t close = line.rfind(']');
+      if (close == std::string_view::npos || close == 0) continue;
+      std::string_view name = line.substr(1, close - 1);
+      if (!StartsWithIgnoringCase(name, kRootName)) continue;  // another hive, or "[-...]"
+      name.remove_prefix(kRootName.size());
+      if (!name.empty() && name[0] != '\\') continue;
+      current = &document.Ensure(name);
+    } else if (current != nullptr && (line[0] == '"' || line[0] == '@')) {
+      ReadValueLine(line, lines, i, *current);
+    }
+  }
+  return document;
+}
+
+std::string FormatRegFile(const RegDocument& document) {
+  std::vector<const RegKeyNode*> keys;
+  for (const RegKeyNode& key : document.keys()) keys.push_back(&key);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const RegKeyNode* a, const RegKeyNode* b) { return SortKey(a->path) < SortKey(b->path); });
+  std::string text = "REGEDIT4\n\n";
+  for (const RegKeyNode* key : keys) {
+    if (key->path.empty() && key->values.empty()) continue;
+    text += "[";
+    text += kRootName;
+    if (!key->path.empty()) text += "\\" + key->path;
+    text += "]\n";
+    for (const RegEntry& value : key->values) text += FormatValue(value);
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace sys::detail

@@ -1,0 +1,89 @@
+// Command-line splitting by the rules of CommandLineToArgvW, so that a
+// POSIX child receives the arguments a Windows child would.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/System.hpp"
+
+namespace sys {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The program name: up to the next quote when it starts with one, else up
+// to the first blank; backslashes are plain characters here.
+std::string ProgramName(std::string_view line, std::size_t& i) {
+  if (line.empty()) return {};
+  if (line[0] == '"') {
+    std::size_t end = line.find('"', 1);
+    if (end == std::string_view::npos) {
+      i = line.size();
+      return std::string(line.substr(1));
+    }
+    i = end + 1;
+    return std::string(line.substr(1, end - 1));
+  }
+  while (i < line.size() && !IsBlank(line[i])) ++i;
+  return std::string(line.substr(0, i));
+}
+
+// One further argument from position i (not blank): 2n backslashes and a
+// quote give n backslashes and open or close quoting, 2n+1 give n and a
+// literal quote; inside quotes every third quote in a run is literal.
+std::string NextArgument(std::string_view line, std::size_t& i) {
+  std::string arg;
+  std::size_t backslashes = 0;
+  int quotes = 0;  // 1 while inside quotes
+  while (i < line.size()) {
+    char c = line[i];
+    if (IsBlank(c) && quotes == 0) break;
+    if (c == '\\') {
+      ++backslashes;
+      arg += c;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      if (backslashes % 2 == 0) {
+        arg.resize(arg.size() - backslashes / 2);
+        ++quotes;
+      } else {
+        arg.resize(arg.size() - backslashes / 2 - 1);
+        arg += '"';
+      }
+      backslashes = 0;
+      ++i;
+      while (i < line.size() && line[i] == '"') {
+        if (++quotes == 3) {
+          arg += '"';
+          quotes = 0;
+        }
+        ++i;
+      }
+      if (quotes == 2) quotes = 0;
+      continue;
+    }
+    backslashes = 0;
+    arg += c;
+    ++i;
+  }
+  return arg;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> args;
+  if (commandLine.empty()) return args;
+  std::size_t i = 0;
+  args.push_back(ProgramName(commandLine, i));
+  for (;;) {
+    while (i < commandLine.size() && IsBlank(commandLine[i])) ++i;
+    if (i >= commandLine.size()) break;
+    args.push_back(NextArgument(commandLine, i));
+  }
+  return args;
+}
+
+}  // namespace sys

@@ -1,0 +1,158 @@
+// Files and folders: the Windows calls themselves.
+#include "platform/win32/WinApi.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/System.hpp"
+#include "platform/shared/Text.hpp"
+
+namespace sys {
+namespace {
+
+// A file handle that closes itself.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (ok()) ::CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  bool Close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE OpenShared(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
+  FileHandle file(OpenShared(path));
+  if (!file.ok()) return std::nullopt;
+  std::string data;
+  char buffer[65536];
+  while (data.size() < limit) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - data.size()));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    data.append(buffer, got);
+  }
+  return data;
+}
+
+}  // namespace
+
+DWORD GetFileAttributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool MoveFileReplace(const std::string& from, const std::string& to) {
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool CreateDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool RemoveDirectory(const std::string& path) { return ::RemoveDirectoryA(path.c_str()) != 0; }
+
+std::optional<std::string> ReadSharedFile(const std::string& path) {
+  return ReadPrefix(path, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes) {
+  return ReadPrefix(path, maxBytes);
+}
+
+std::optional<std::uint64_t> GetFileSize(const std::string& path) {
+  FileHandle file(OpenShared(path));
+  LARGE_INTEGER size;
+  if (!file.ok() || !::GetFileSizeEx(file.get(), &size)) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view data) {
+  FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return false;
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 20));
+    DWORD put = 0;
+    if (!::WriteFile(file.get(), data.data(), chunk, &put, nullptr) || put == 0) return false;
+    data.remove_prefix(put);
+  }
+  return file.Close();
+}
+
+std::string GetTempPath() {
+  char buffer[MAX_PATH + 1] = {};
+  DWORD length = ::GetTempPathA(sizeof buffer, buffer);
+  if (length == 0 || length >= sizeof buffer) return {};
+  std::string path(buffer, length);
+  if (path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::string GetCurrentDirectory() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length);  // the size needed, its terminator included
+  }
+}
+
+bool SetCurrentDirectory(const std::string& path) { return ::SetCurrentDirectoryA(path.c_str()) != 0; }
+
+std::string GetShortPathName(const std::string& path) {
+  DWORD needed = ::GetShortPathNameA(path.c_str(), nullptr, 0);
+  if (needed <= 1) return {};
+  std::string buffer(needed, '\0');
+  DWORD length = ::GetShortPathNameA(path.c_str(), buffer.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  buffer.resize(length);
+  return buffer;
+}
+
+std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask) {
+  std::vector<FindRecord> found;
+  WIN32_FIND_DATAA data;
+  HANDLE search = ::FindFirstFileA(pattern.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name(data.cFileName, ::strnlen(data.cFileName, sizeof data.cFileName));
+    if (name == "." || name == ".." || !detail::PassesAttributeMask(data.dwFileAttributes, attributeMask)) continue;
+    FindRecord record;
+    record.attributes = data.dwFileAttributes;
+    record.creationTime = data.ftCreationTime;
+    record.lastAccessTime = data.ftLastAccessTime;
+    record.lastWriteTime = data.ftLastWriteTime;
+    record.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    record.name = name;
+    record.alternateName.assign(data.cAlternateFileName, ::strnlen(data.cAlternateFileName, sizeof data.cAlternateFileName));
+    found.push_back(std::move(record));
+  } while (::FindNextFileA(search, &data));
+  ::FindClose(search);
+  return found;
+}
+
+}  // namespace sys

@@ -1,0 +1,242 @@
+// The registry under HKEY_CURRENT_USER: the real one on Windows, the
+// REGEDIT4 file of the POSIX layer elsewhere (pointed at a test folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/System.hpp"
+#include "tests/platform/TempFolder.hpp"
+
+namespace {
+
+using platform_test::TempFolder;
+
+std::string Sz(const std::string& text) { return text + '\0'; }
+
+class SysRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef _WIN32
+    std::string file = dir / "user.reg";
+    std::replace(file.begin(), file.end(), '\\', '/');
+    ::setenv("FARHOST_REGISTRY", file.c_str(), 1);
+#endif
+    root = "Software\\" + platform_test::UniqueName("MurvekPlatformTest-");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(sys::DeleteRegistryTree(root));
+#ifndef _WIN32
+    ::unsetenv("FARHOST_REGISTRY");
+#endif
+  }
+
+  // The file behind the POSIX registry.
+  std::string RegFile() const { return dir / "user.reg"; }
+
+  std::vector<std::string> SortedNames(const sys::RegistryKey& key) {
+    auto names = key.ValueNames();
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder dir;
+  std::string root;
+};
+
+TEST_F(SysRegistryTest, KeepsEveryValueTypeAndItsBytes) {
+  std::string blob;
+  for (int i = 0; i < 100; ++i) blob += static_cast<char>(i * 37);
+  const struct {
+    std::string name;
+    DWORD type;
+    std::string data;
+  } values[] = {
+      {"Name", sys::kRegString, Sz("Tape \"A\" \\ 1 \xC0\xE1\xE2")},
+      {"Lines", sys::kRegString, Sz("one\r\ntwo")},
+      {"Odd \"name\" \\ here=", sys::kRegString, Sz("")},
+      {"Path", sys::kRegExpandString, Sz("%TEMP%\\x")},
+      {"Count", sys::kRegDword, std::string("\x0A\x00\x00\x80", 4)},
+      {"Blob", sys::kRegBinary, blob},
+      {"Empty", sys::kRegBinary, ""},
+      {"", sys::kRegString, Sz("default")},
+  };
+  {
+    auto key = sys::RegistryKey::Create(root + "\\Settings");
+    ASSERT_TRUE(key);
+    for (const auto& v : values) ASSERT_TRUE(key->SetValue(v.name, v.type, v.data)) << v.name;
+  }
+  auto key = sys::RegistryKey::Open(root + "\\SETTINGS");  // key names ignore case
+  ASSERT_TRUE(key);
+  for (const auto& v : values) {
+    auto got = key->QueryValue(v.name);
+    ASSERT_TRUE(got) << v.name;
+    EXPECT_EQ(got->type, v.type) << v.name;
+    EXPECT_EQ(got->data, v.data) << v.name;
+  }
+  EXPECT_EQ(SortedNames(*key),
+            (std::vector<std::string>{"", "Blob", "Count", "Empty", "Lines", "Name", "Odd \"name\" \\ here=", "Path"}));
+  auto byOtherCase = key->QueryValue("NAME");  // so do value names
+  ASSERT_TRUE(byOtherCase);
+  EXPECT_EQ(byOtherCase->data, values[0].data);
+}
+
+TEST_F(SysRegistryTest, CreatesKeysWithTheirParentsAndOpensOnlyExistingOnes) {
+  EXPECT_FALSE(sys::RegistryKey::Open(root));
+  ASSERT_TRUE(sys::RegistryKey::Create(root + "\\a\\b\\c"));
+  EXPECT_TRUE(sys::RegistryKey::Open(root + "\\a\\b"));
+  EXPECT_TRUE(sys::RegistryKey::Open("\\" + root + "\\A\\B\\C"));
+  EXPECT_FALSE(sys::RegistryKey::Open(root + "\\a\\c"));
+  auto again = sys::RegistryKey::Create(root + "\\a");  // opens an existing key
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->ValueNames().empty());
+  EXPECT_FALSE(sys::DeleteRegistryTree(""));  // never the whole hive
+}
+
+TEST_F(SysRegistryTest, ReplacesAndDeletesValues) {
+  auto key = sys::RegistryKey::Create(root);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->SetString("Value", "1"));
+  ASSERT_TRUE(key->SetString("VALUE", "22"));
+  EXPECT_EQ(key->ValueNames().size(), 1u);
+  ASSERT_TRUE(key->QueryValue("value"));
+  EXPECT_EQ(key->QueryValue("value")->data, Sz("22"));
+  EXPECT_TRUE(key->DeleteValue("value"));
+  EXPECT_FALSE(key->DeleteValue("value"));
+  EXPECT_FALSE(key->QueryValue("Value"));
+  EXPECT_FALSE(key->QueryValue("never set"));
+  key->Close();
+  EXPECT_FALSE(key->SetString("Value", "closed"));
+  EXPECT_FALSE(key->QueryValue("Value"));
+}
+
+TEST_F(SysRegistryTest, OpenKeysFollowChangesAndDeletions) {
+  auto writer = sys::RegistryKey::Create(root + "\\Shared");
+  auto reader = sys::RegistryKey::Open(root + "\\shared");
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(writer->SetString("v", "1"));
+  ASSERT_TRUE(reader->QueryValue("v"));
+  EXPECT_EQ(reader->QueryValue("v")->data, Sz("1"));
+
+  ASSERT_TRUE(sys::RegistryKey::Create(root + "\\Shared\\Below"));
+  EXPECT_TRUE(sys::DeleteRegistryTree(root + "\\SHARED"));
+  EXPECT_FALSE(sys::RegistryKey::Open(root + "\\Shared"));
+  EXPECT_FALSE(sys::RegistryKey::Open(root + "\\Shared\\Below"));
+  EXPECT_TRUE(sys::RegistryKey::Open(root));
+  EXPECT_FALSE(reader->QueryValue("v"));
+  EXPECT_FALSE(writer->SetString("v", "2"));
+  EXPECT_TRUE(sys::DeleteRegistryTree(root + "\\Shared"));  // gone already: still true
+}
+
+#ifndef _WIN32
+// ---- The POSIX layer's file ------------------------------------------------
+
+// Each change locks, reads, writes aside and renames: writers in parallel
+// lose nothing. (Windows' registry is the system's own.)
+TEST_F(SysRegistryTest, PosixConcurrentWritersLoseNothing) {
+  ASSERT_TRUE(sys::RegistryKey::Create(root));
+  constexpr int kPerThread = 30;
+  auto writeMany = [this](int thread) {
+    auto key = sys::RegistryKey::Open(root);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < kPerThread; ++i) {
+      EXPECT_TRUE(key->SetString("t" + std::to_string(thread) + "-" + std::to_string(i), std::to_string(i)));
+    }
+  };
+  std::thread first(writeMany, 1);
+  std::thread second(writeMany, 2);
+  first.join();
+  second.join();
+  auto key = sys::RegistryKey::Open(root);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->ValueNames().size(), 2u * kPerThread);
+}
+
+TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
+  const std::string key = "HKEY_CURRENT_USER\\" + root + "\\Imported";
+  ASSERT_TRUE(sys::WriteNewFile(RegFile(),
+                                "REGEDIT4\r\n\r\n[" + key + "]\r\n"
+                                "\"Text\"=\"say \\\"hi\\\" C:\\\\dir\"\r\n"
+                                "@=\"default\"\r\n"
+                                "\"Number\"=dword:0001e240\r\n"
+                                "\"Expand\"=hex(2):25,54,45,4d,50,25,\\\r\n"
+                                "  00\r\n"
+                                "\"Raw\"=hex:de,AD,be,EF\r\n"
+                                "\"Multi\"=hex(7):61,00,00\r\n\r\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\r\n\"Other\"=\"x\"\r\n"));
+  auto k = sys::RegistryKey::Open(root + "\\imported");
+  ASSERT_TRUE(k);
+  const struct {
+    const char* name;
+    DWORD type;
+    std::string data;
+  } expected[] = {
+      {"Text", sys::kRegString, Sz("say \"hi\" C:\\dir")},
+      {"", sys::kRegString, Sz("default")},
+      {"Number", sys::kRegDword, std::string("\x40\xE2\x01\x00", 4)},
+      {"Expand", sys::kRegExpandString, Sz("%TEMP%")},
+      {"Raw", sys::kRegBinary, "\xDE\xAD\xBE\xEF"},
+      {"Multi", 7, std::string("a\0\0", 3)},
+  };
+  for (const auto& e : expected) {
+    auto got = k->QueryValue(e.name);
+    ASSERT_TRUE(got) << e.name;
+    EXPECT_EQ(got->type, e.type) << e.name;
+    EXPECT_EQ(got->data, e.data) << e.name;
+  }
+  EXPECT_EQ(k->ValueNames().size(), 6u);
+  EXPECT_FALSE(k->QueryValue("Other"));
+  EXPECT_FALSE(sys::RegistryKey::Open("Software\\Elsewhere"));
+}
+
+TEST_F(SysRegistryTest, PosixSurvivesDamagedFilesAndKeepsWhatIsWhole) {
+  const std::string head = "[HKEY_CURRENT_USER\\" + root + "]\n";
+  const std::string damaged[] = {
+      "",
+      "REGEDIT4",
+      std::string("\0\xFF[\0]\n\"\0=", 8),
+      "[",
+      "]\n[]\n[-HKEY_CURRENT_USER\\" + root + "]\n",
+      "[HKEY_CURRENT_USER\\" + root,
+      "\"outside\"=\"any key\"\n@=\n\"\n\"a\\",
+      head + "\"a\"=hex:zz,01\n\"b\"=dword:123456789\n\"c\"=\"unterminated\n\"d\"=hex(:01\n\"e\"=hex:01,\\",
+      head + "\"f\"=hex(2):41,\\\n\\\n\\",
+      head + "\"g\\",
+      head + "@",
+      head + "\"h\"",
+      head + "\"i\"=",
+      head + std::string(100000, '['),
+      head + "\"j\"=\"" + std::string(100000, '\\'),
+  };
+  for (const std::string& text : damaged) {
+    ASSERT_TRUE(sys::WriteNewFile(RegFile(), text + "\n"));
+    if (auto key = sys::RegistryKey::Open(root)) {
+      for (const std::string& name : key->ValueNames()) key->QueryValue(name);
+      EXPECT_FALSE(key->QueryValue("a"));
+      EXPECT_FALSE(key->QueryValue("b"));
+    }
+  }
+
+  // Whole values survive next to damaged ones, and the next change writes a
+  // clean file.
+  ASSERT_TRUE(sys::WriteNewFile(RegFile(), head + "\"bad\"=hex:1,2,xyz\n\"good\"=\"kept\"\ngarbage line\n"));
+  auto key = sys::RegistryKey::Open(root);
+  ASSERT_TRUE(key);
+  EXPECT_FALSE(key->QueryValue("bad"));
+  ASSERT_TRUE(key->SetString("new", "value"));
+  EXPECT_EQ(key->QueryValue("good")->data, Sz("kept"));
+  EXPECT_EQ(sys::ReadSharedFilePrefix(RegFile(), 10), "REGEDIT4\n\n");
+  EXPECT_EQ(SortedNames(*key), (std::vector<std::string>{"good", "new"}));
+}
+
+TEST_F(SysRegistryTest, PosixRefusesNamesTheFileCannotHold) {
+  auto key = sys::RegistryKey::Create(root);
+  ASSERT_TRUE(key);
+  EXPECT_FALSE(key->SetString("two\nlines", "x"));
+  EXPECT_FALSE(sys::RegistryKey::Create(root + "\\two\r\nlines"));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Code pages and command-line splitting.
+#include <gtest/gtest.h>
+
+#include "platform/System.hpp"
+
+#ifdef _WIN32
+#include "platform/win32/WinApi.hpp"  // windows.h without the macros that rename sys:: calls
+#include <shellapi.h>
+#endif
+
+namespace {
+
+TEST(SysCodePagesTest, UsesTheRussianPair) {
+  EXPECT_EQ(sys::GetACP(), 1251u);
+  EXPECT_EQ(sys::GetOEMCP(), 866u);
+}
+
+TEST(SysCodePagesTest, ConvertsBetweenOemAndAnsi) {
+  const struct {
+    std::string oem;
+    std::string ansi;
+  } cases[] = {
+      {"\x80\x8F\x9F", "\xC0\xCF\xDF"},                          // capital letters
+      {"\xA0\xAF\xE0\xEF", "\xE0\xEF\xF0\xFF"},                  // small letters, both halves
+      {"\xF0\xF1", "\xA8\xB8"},                                  // yo
+      {"\xF2\xF3\xF4\xF5\xF6\xF7", "\xAA\xBA\xAF\xBF\xA1\xA2"},  // Ukrainian and Belarusian letters
+      {"\xF8\xFA\xFC\xFF", "\xB0\xB7\xB9\xA0"},                  // degree, middle dot, numero, no-break space
+      {"Tape 01: A-Z, a-z ~!", "Tape 01: A-Z, a-z ~!"},
+      {std::string("a\0b\x01\x1F", 5), std::string("a\0b\x01\x1F", 5)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sys::OemToChar(c.oem), c.ansi) << c.ansi;
+    EXPECT_EQ(sys::CharToOem(c.ansi), c.oem) << c.ansi;
+  }
+}
+
+// A character the other page lacks becomes Windows' look-alike, else '?'.
+TEST(SysCodePagesTest, ReplacesWhatTheOtherPageLacks) {
+  EXPECT_EQ(sys::OemToChar("\xC9\xCD\xBB\xB3\xC0\xC4\xD9\xB0\xF9\xFB\xFE"), "\xE3=\xAC\xA6L--\x2D\x95v\xA6");
+  EXPECT_EQ(sys::CharToOem("\x85\x96\x97\xAB\xBB\x93\x94\xA9\xAE\x99\xA7"), ":--<>\"\"cRT\x15");
+  EXPECT_EQ(sys::CharToOem("\x80\x88\x98"), "???");  // Dje, euro, and a byte 1251 leaves undefined
+}
+
+TEST(SysCodePagesTest, ConvertsLongTextsWhole) {
+  std::string ansi;
+  while (ansi.size() < 100000) ansi += "Kassette \xCA\xE0\xF1\xF1\xE5\xF2\xE0 \xB8\xA8 ";
+  const std::string oem = sys::CharToOem(ansi);
+  EXPECT_EQ(oem.size(), ansi.size());
+  EXPECT_EQ(sys::OemToChar(oem), ansi);
+}
+
+TEST(SysCodePagesTest, UpperCasesNationalLetters) {
+  std::string lower, upper;
+  for (int c = 0xE0; c <= 0xFF; ++c) {
+    lower += static_cast<char>(c);
+    upper += static_cast<char>(c - 0x20);
+  }
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {lower, upper},
+      {upper, upper},
+      {"\xB8\xA8", "\xA8\xA8"},  // yo
+      {"abc xyz ABC", "ABC XYZ ABC"},
+      {"0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"},
+      {std::string("a\0b", 3), std::string("A\0B", 3)},  // the whole length, past a zero byte
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    sys::CharUpperBuff(text);
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+// ---- Command lines ----------------------------------------------------------
+
+struct SplitCase {
+  const char* line;
+  std::vector<std::string> args;
+};
+
+const SplitCase kSplitCases[] = {
+    {"prog", {"prog"}},
+    {"prog  a\t b ", {"prog", "a", "b"}},
+    {"\"C:\\Program Files\\x.exe\" a", {"C:\\Program Files\\x.exe", "a"}},
+    {"\"open program", {"open program"}},
+    {"dir\\prog\\ x", {"dir\\prog\\", "x"}},  // the program name takes backslashes as they are
+    {"\"p\"x y", {"p", "x", "y"}},
+    {"p \"a b\" c", {"p", "a b", "c"}},
+    {"p a\\\\b", {"p", "a\\\\b"}},  // backslashes before no quote stay
+    {"p a\\\"b", {"p", "a\"b"}},    // an odd count escapes the quote
+    {"p a\\\\\"b c\"", {"p", "a\\b c"}},  // an even count halves, the quote opens
+    {"p \"\"", {"p", ""}},
+    {"p \"a\"\"b\"", {"p", "a\"b"}},
+    {"p \"open argument", {"p", "open argument"}},
+    {"p \"\"\"", {"p", "\""}},  // inside quotes the third quote of a run is literal
+};
+
+TEST(SysSplitCommandLineTest, FollowsTheWindowsRules) {
+  EXPECT_TRUE(sys::SplitCommandLine("").empty());
+  for (const auto& c : kSplitCases) EXPECT_EQ(sys::SplitCommandLine(c.line), c.args) << c.line;
+}
+
+#ifdef _WIN32
+// The expectations above are what the system itself answers.
+TEST(SysSplitCommandLineTest, AgreesWithCommandLineToArgvW) {
+  for (const auto& c : kSplitCases) {
+    const std::string line = c.line;
+    std::wstring wide(line.begin(), line.end());
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(wide.c_str(), &count);
+    ASSERT_NE(argv, nullptr);
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) {
+      std::wstring arg = argv[i];
+      args.emplace_back(arg.begin(), arg.end());
+    }
+    ::LocalFree(argv);
+    EXPECT_EQ(args, c.args) << c.line;
+  }
+}
+#endif
+
+}  // namespace
