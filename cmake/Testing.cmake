@@ -26,7 +26,7 @@ function(murvek_wine_fixture)
   # the server then stays up for the whole run.
   add_test(NAME wine_setup
     COMMAND /usr/bin/env WINEDEBUG=-all WINEPREFIX=${prefix} LC_ALL=ru_RU.UTF-8
-            WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d
+            WINEDLLOVERRIDES=mscoree,mshtml=
             sh -c "mkdir -p '${prefix}'; wineserver -k 2>/dev/null; wineserver -p600 && wine wineboot --init >/dev/null 2>&1; true")
   add_test(NAME wine_cleanup
     COMMAND /usr/bin/env WINEPREFIX=${prefix} sh -c "wineserver -k 2>/dev/null; true")

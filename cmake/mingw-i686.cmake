@@ -26,4 +26,4 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -s")
 # them costs minutes where Wine itself runs under an emulator.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     /usr/bin/env WINEDEBUG=-all,err+module WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-    WINEDLLOVERRIDES=mscoree,mshtml=,winemenubuilder.exe=d LC_ALL=ru_RU.UTF-8 /usr/bin/wine)
+    WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=ru_RU.UTF-8 /usr/bin/wine)
