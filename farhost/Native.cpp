@@ -60,8 +60,6 @@ std::string HostPathOf(std::string_view nativePath) {
   return Narrow(full, CP_UTF8);
 }
 
-std::string NativePathOf(std::string_view hostPath) { return std::string(hostPath); }
-
 std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() { SetFileApisToOEM(); }
@@ -125,13 +123,6 @@ std::string HostPathOf(std::string_view nativePath) {
     if (c == '/') c = '\\';
   // lexically_normal keeps a trailing separator of a folder; the host does not.
   if (text.size() > 1 && text.back() == '\\') text.pop_back();
-  return text;
-}
-
-std::string NativePathOf(std::string_view hostPath) {
-  std::string text(hostPath);
-  for (auto& c : text)
-    if (c == '\\') c = '/';
   return text;
 }
 

@@ -22,9 +22,6 @@ std::string Utf8ToOem(std::string_view utf8);
 // "C:\tmp\out".
 std::string HostPathOf(std::string_view nativePath);
 
-// The host's form (UTF-8) back to a path of this machine (UTF-8).
-std::string NativePathOf(std::string_view hostPath);
-
 // A host-form path of a scenario (UTF-8) as the bytes the plug-in and the
 // platform layer take: the OEM code page on Windows; on POSIX the file
 // system's own bytes, unchanged.

@@ -138,6 +138,9 @@ RunRegistry::~RunRegistry() {
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
   RegCloseKey(impl_->privateKey);
   DeleteTree(HKEY_CURRENT_USER, impl_->privatePath);
+  // The common parent goes too once no other run uses it (a key with
+  // subkeys is not deleted).
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\farhost");
 }
 
 #else

@@ -89,9 +89,11 @@ std::optional<Process> Process::Start(const std::string& commandLine, const std:
     if (!folder || ::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     if (::posix_spawn_file_actions_addchdir_np(actions.get(), folder->c_str()) != 0) return std::nullopt;
   }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // CreateProcess is called without inheriting handles: only the standard
   // three go to the child.
   if (::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3) != 0) return std::nullopt;
+#endif
 
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

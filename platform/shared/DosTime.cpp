@@ -28,7 +28,10 @@ std::optional<std::uint64_t> DosDateTimeToFileTimeValue(WORD dosDate, WORD dosTi
   const int hour = dosTime >> 11;
   const int minute = (dosTime >> 5) & 0x3F;
   const int second = (dosTime & 0x1F) * 2;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  // February takes a 29th day in every year, as Windows answers; in a common
+  // year that day counts on to March 1.
+  const int lastDay = month == 2 ? 29 : (month >= 1 && month <= 12 ? DaysInMonth(year, month) : 0);
+  if (month < 1 || month > 12 || day < 1 || day > lastDay) return std::nullopt;
   if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const std::int64_t seconds = ((DaysSince1601(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
   return static_cast<std::uint64_t>(seconds * kTicksPerSecond);

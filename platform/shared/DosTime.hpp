@@ -10,7 +10,8 @@ namespace sys::detail {
 
 // 100 ns intervals since 1601-01-01 of the DOS date and time, taken as they
 // are (no time-zone shift); nullopt for a month outside 1..12, a day outside
-// the month, hours above 23, minutes above 59 or seconds/2 above 29.
+// the month (February always allows 29), hours above 23, minutes above 59 or
+// seconds/2 above 29.
 std::optional<std::uint64_t> DosDateTimeToFileTimeValue(WORD dosDate, WORD dosTime);
 
 // Seconds between 1601-01-01 and 1970-01-01.

@@ -6,7 +6,7 @@ namespace {
 
 using namespace farhost;
 
-TEST(Expect, ValuesMatchTheirTextByKind) {
+TEST(FarhostExpect, ValuesMatchTheirTextByKind) {
   struct Case {
     json::Value value;
     Condition::Op op;
@@ -50,7 +50,7 @@ ExpectCmd Expectation(const char* text) {
   return std::get<ExpectCmd>(commands->front().body);
 }
 
-TEST(Expect, ChecksTheEventsFromTheCursorOn) {
+TEST(FarhostExpect, ChecksTheEventsFromTheCursorOn) {
   auto events = Events({
       R"({"seq":1,"event":"Viewer","FileName":"A.LOG","exists":false})",
       R"({"seq":2,"event":"GetMsg","MsgId":4})",

@@ -39,7 +39,7 @@ struct Outcome {
   }
 };
 
-class HostTest : public ::testing::Test {
+class FarhostHost : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
@@ -79,7 +79,7 @@ class HostTest : public ::testing::Test {
   std::unique_ptr<RunRegistry> registry_;
 };
 
-TEST_F(HostTest, LoadsTheModuleAndTreatsMissingExportsAsAbsent) {
+TEST_F(FarhostHost, LoadsTheModuleAndTreatsMissingExportsAsAbsent) {
   auto out = Run(
       "info\n"
       "open plugins\n"
@@ -105,7 +105,7 @@ TEST_F(HostTest, LoadsTheModuleAndTreatsMissingExportsAsAbsent) {
   EXPECT_EQ(out.events.back().Find("event")->AsString(), "unload");
 }
 
-TEST_F(HostTest, ServesMessagesOfTheChosenLanguage) {
+TEST_F(FarhostHost, ServesMessagesOfTheChosenLanguage) {
   auto russian = Run("info\nconfigure 7\n", "russian");
   EXPECT_EQ(russian.result.exitCode, kExitPassed) << russian.result.message;
   EXPECT_EQ(russian.Field("load", "languageFile"), "FakeRus.lng");
@@ -121,7 +121,7 @@ TEST_F(HostTest, ServesMessagesOfTheChosenLanguage) {
   EXPECT_EQ(unknown.Field("GetPluginInfo", "PluginMenuStrings.0", 1), "Fake plugins RU");
 }
 
-TEST_F(HostTest, ListingsAreCopiedThenHandedBack) {
+TEST_F(FarhostHost, ListingsAreCopiedThenHandedBack) {
   auto out = Run(
       "open disks\n"
       "panelinfo\n"
@@ -149,7 +149,7 @@ TEST_F(HostTest, ListingsAreCopiedThenHandedBack) {
   EXPECT_EQ(out.Field("Message", "Lines", 2), R"(["current SUB","selected 1"])");
 }
 
-TEST_F(HostTest, DialogAnswersReachThePlugin) {
+TEST_F(FarhostHost, DialogAnswersReachThePlugin) {
   auto out = Run(
       "open disks\n"
       "answer dialog 7 type 2 C:\\NEW type 3 'Ё2' toggle 1 radio 5\n"
@@ -169,7 +169,7 @@ TEST_F(HostTest, DialogAnswersReachThePlugin) {
   EXPECT_EQ(out.Field("Configure", "result"), "1");
 }
 
-TEST_F(HostTest, MenusAndBoxesAnswerByIndex) {
+TEST_F(FarhostHost, MenusAndBoxesAnswerByIndex) {
   auto out = Run(
       "open disks\n"
       "answer menu 2\n"
@@ -191,7 +191,7 @@ TEST_F(HostTest, MenusAndBoxesAnswerByIndex) {
   EXPECT_EQ(out.Field("ProcessKey", "result", 3), "0");
 }
 
-TEST_F(HostTest, AnswersThatDoNotFitStopTheRunNamingTheLine) {
+TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
   struct Case {
     const char* scenario;
     const char* message;
@@ -232,7 +232,7 @@ TEST_F(HostTest, AnswersThatDoNotFitStopTheRunNamingTheLine) {
   }
 }
 
-TEST_F(HostTest, RuleBreakingOfThePluginFailsTheRunUnlessExpected) {
+TEST_F(FarhostHost, RuleBreakingOfThePluginFailsTheRunUnlessExpected) {
   auto unrestored = Run("open disks\nkey F6\n");
   EXPECT_EQ(unrestored.result.exitCode, kExitProblems);
   EXPECT_NE(unrestored.result.message.find("line 2: the plug-in broke the host's rules: screens saved and not restored: 1"),
@@ -247,7 +247,7 @@ TEST_F(HostTest, RuleBreakingOfThePluginFailsTheRunUnlessExpected) {
   EXPECT_NE(wrongNumber.result.message.find("Message with another module's number"), std::string::npos);
 }
 
-TEST_F(HostTest, ControlRereadsPanelsAsTheHostDoes) {
+TEST_F(FarhostHost, ControlRereadsPanelsAsTheHostDoes) {
   auto out = Run(
       "open disks\n"
       "panelinfo\n"
@@ -279,13 +279,13 @@ TEST_F(HostTest, ControlRereadsPanelsAsTheHostDoes) {
   EXPECT_EQ(out.Field("Message", "Lines.1"), "selected 1");
 }
 
-TEST_F(HostTest, AClosePluginRequestClosesAfterTheCall) {
+TEST_F(FarhostHost, AClosePluginRequestClosesAfterTheCall) {
   auto out = Run("open disks\nkey F4\nexpect ProcessKey\nexpect ClosePlugin hPlugin=1\nlist\n");
   EXPECT_EQ(out.result.exitCode, kExitFailed);
   EXPECT_NE(out.result.message.find("line 5: 'list' needs an open instance"), std::string::npos);
 }
 
-TEST_F(HostTest, PutFilesHandsOverRealFilesFromTheirFolder) {
+TEST_F(FarhostHost, PutFilesHandsOverRealFilesFromTheirFolder) {
   std::string before = sys::GetCurrentDirectory();
   auto out = Run(
       "file mkdir ${WORK}\\SRC\n"
@@ -304,7 +304,7 @@ TEST_F(HostTest, PutFilesHandsOverRealFilesFromTheirFolder) {
   EXPECT_EQ(out.Field("Message", "Lines", 1), R"(["cwd SRC","move 0 opmode 0","b.txt 5"])");
 }
 
-TEST_F(HostTest, GetFilesAndOpenFileUseTheHostsBuffers) {
+TEST_F(FarhostHost, GetFilesAndOpenFileUseTheHostsBuffers) {
   auto out = Run(
       "file write ${WORK}\\A.FAK FAKE12345\n"
       "file write ${WORK}\\B.BIN NOTFAKE\n"
@@ -323,7 +323,7 @@ TEST_F(HostTest, GetFilesAndOpenFileUseTheHostsBuffers) {
   EXPECT_EQ(out.Field("OpenFilePlugin", "result", 1), "-1");
 }
 
-TEST_F(HostTest, RegistryAndFileCommandsWorkUnderTheRootKey) {
+TEST_F(FarhostHost, RegistryAndFileCommandsWorkUnderTheRootKey) {
   auto out = Run(
       "registry set MURVEK\\TapesDirectory 'C:\\Тапы'\n"
       "registry expect MURVEK\\TapesDirectory 'C:\\Тапы'\n"
@@ -349,7 +349,7 @@ TEST_F(HostTest, RegistryAndFileCommandsWorkUnderTheRootKey) {
   EXPECT_EQ(check.result.message, "line 2: registry MURVEK\\X: is \"Т\", expected \"t\"");
 }
 
-TEST_F(HostTest, TheTranscriptFileHoldsEveryEventAsOneLine) {
+TEST_F(FarhostHost, TheTranscriptFileHoldsEveryEventAsOneLine) {
   std::string file = (work_ / "t.jsonl").string();
   std::vector<json::Value> events;
   {
@@ -379,7 +379,7 @@ TEST_F(HostTest, TheTranscriptFileHoldsEveryEventAsOneLine) {
   EXPECT_EQ(n, events.size());
 }
 
-TEST_F(HostTest, UnloadClosesAndALaterCallLoadsAgain) {
+TEST_F(FarhostHost, UnloadClosesAndALaterCallLoadsAgain) {
   auto out = Run("open disks\nopen disks\nuse 1\nunload\nopen disks\nexpect OpenPlugin result=1\nunload\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Named("SetStartupInfo").size(), 2u);

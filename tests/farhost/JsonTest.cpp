@@ -6,7 +6,7 @@ namespace {
 
 using json::Value;
 
-TEST(Json, WritesOneLineThatReadsBackTheSame) {
+TEST(FarhostJson, WritesOneLineThatReadsBackTheSame) {
   json::Object inner;
   inner.Set("text", "quote \" backslash \\ tab\t newline\n bell\x07 del\x7F Юникод");
   inner.Set("null", nullptr);
@@ -29,20 +29,20 @@ TEST(Json, WritesOneLineThatReadsBackTheSame) {
   EXPECT_EQ(back->Find("big")->NumberText(), "18446744073709551615");
 }
 
-TEST(Json, SettingAMemberAgainReplacesItInPlace) {
+TEST(FarhostJson, SettingAMemberAgainReplacesItInPlace) {
   json::Object o;
   o.Set("a", 1).Set("b", 2).Set("a", 3);
   EXPECT_EQ(json::Serialize(o), R"({"a":3,"b":2})");
 }
 
-TEST(Json, ReadsEscapesAndSurrogatePairs) {
+TEST(FarhostJson, ReadsEscapesAndSurrogatePairs) {
   auto v = json::Parse(R"(["\u0416\ud83d\ude00\/\b\f", -0, 12])");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->AsArray()[0].AsString(), "Ж\xF0\x9F\x98\x80/\b\f");
   EXPECT_EQ(v->AsArray()[2], Value(12));
 }
 
-TEST(Json, RefusesBrokenTextWithTheOffset) {
+TEST(FarhostJson, RefusesBrokenTextWithTheOffset) {
   for (const char* bad : {"", "{", "[1,]", R"({"a" 1})", R"("abc)", "1.5", "tru", "[1] 2", "\"a\nb\"",
                           R"("\ud800\u0041")", R"("\q")"}) {
     std::string error;
@@ -53,7 +53,7 @@ TEST(Json, RefusesBrokenTextWithTheOffset) {
   EXPECT_FALSE(json::Parse(deep));
 }
 
-TEST(Json, LooksUpFieldPaths) {
+TEST(FarhostJson, LooksUpFieldPaths) {
   auto event = json::Parse(R"({"Items":[{"Data":"a"},{"Data":"bc"}],"n":null,"o":{"k":true}})");
   ASSERT_TRUE(event);
   struct Case {

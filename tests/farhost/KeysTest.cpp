@@ -10,7 +10,7 @@ using farhost::KeyName;
 using farhost::KeyPress;
 using farhost::ParseKey;
 
-TEST(Keys, NamesGiveTheHostsCodeAndControlState) {
+TEST(FarhostKeys, NamesGiveTheHostsCodeAndControlState) {
   struct Case {
     const char* name;
     int key;
@@ -41,7 +41,7 @@ TEST(Keys, NamesGiveTheHostsCodeAndControlState) {
   }
 }
 
-TEST(Keys, RefusesWhatIsNoKey) {
+TEST(FarhostKeys, RefusesWhatIsNoKey) {
   for (const char* bad : {"", "F0", "F13", "Shift+", "Shift+Shift+F3", "Hyper+F3", "Ctrl+", "+F3", "AB", "256", "0x72",
                           "F3+Shift"})
     EXPECT_FALSE(ParseKey(bad)) << bad;

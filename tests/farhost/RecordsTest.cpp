@@ -10,7 +10,7 @@ namespace {
 
 using namespace farhost;
 
-TEST(Records, FileTimesInIsoForm) {
+TEST(FarhostRecords, FileTimesInIsoForm) {
   struct Case {
     std::uint64_t ticks;
     const char* iso;
@@ -27,7 +27,7 @@ TEST(Records, FileTimesInIsoForm) {
   for (const auto& c : cases) EXPECT_EQ(IsoTime(MakeFileTime(c.ticks)), c.iso) << c.ticks;
 }
 
-TEST(Records, OemTextsBecomeUtf8AndBack) {
+TEST(FarhostRecords, OemTextsBecomeUtf8AndBack) {
   // The reference OEM code page is 866 on both targets.
   EXPECT_EQ(OemToUtf8("\x84\x8E\x8A ok"), "ДОК ok");
   EXPECT_EQ(Utf8ToOem("ДОК ok"), "\x84\x8E\x8A ok");
@@ -37,7 +37,7 @@ TEST(Records, OemTextsBecomeUtf8AndBack) {
   EXPECT_EQ(Utf8ToOem(OemToUtf8(all)), all);
 }
 
-TEST(Records, CopiesOfPanelItemsOwnTheirTextsAndStayTerminated) {
+TEST(FarhostRecords, CopiesOfPanelItemsOwnTheirTextsAndStayTerminated) {
   PluginPanelItem item;
   std::memset(&item, 'x', sizeof item);  // fixed name fields without a terminator
   char description[] = "desc";
@@ -67,7 +67,7 @@ TEST(Records, CopiesOfPanelItemsOwnTheirTextsAndStayTerminated) {
   EXPECT_EQ(recordColumns, nullptr);
 }
 
-TEST(Records, FixedFieldsAreCutAndTerminated) {
+TEST(FarhostRecords, FixedFieldsAreCutAndTerminated) {
   char field[5];
   CopyToField(field, "abcdefgh");
   EXPECT_STREQ(field, "abcd");

@@ -8,7 +8,7 @@ namespace {
 
 using namespace farhost;
 
-TEST(ScenarioWords, QuotingIsShellLikeAndKeepsBackslashes) {
+TEST(FarhostScenarioWords, QuotingIsShellLikeAndKeepsBackslashes) {
   Variables vars{{"WORK", "\\tmp\\w"}, {"E", ""}};
   struct Case {
     const char* line;
@@ -33,7 +33,7 @@ TEST(ScenarioWords, QuotingIsShellLikeAndKeepsBackslashes) {
   }
 }
 
-TEST(ScenarioWords, ReportsBrokenQuotingAndUnknownVariables) {
+TEST(FarhostScenarioWords, ReportsBrokenQuotingAndUnknownVariables) {
   struct Case {
     const char* line;
     const char* error;
@@ -54,7 +54,7 @@ TEST(ScenarioWords, ReportsBrokenQuotingAndUnknownVariables) {
   }
 }
 
-TEST(Scenario, ParsesEveryCommandIntoItsRecord) {
+TEST(FarhostScenario, ParsesEveryCommandIntoItsRecord) {
   const char* text =
       "# comment\n"
       "set D C:\\DEST\n"
@@ -109,7 +109,7 @@ TEST(Scenario, ParsesEveryCommandIntoItsRecord) {
   EXPECT_FALSE(IsAction((*commands)[6].body));
 }
 
-TEST(Scenario, AMalformedLineIsAnErrorWithItsNumber) {
+TEST(FarhostScenario, AMalformedLineIsAnErrorWithItsNumber) {
   struct Case {
     const char* text;
     const char* error;
@@ -151,7 +151,7 @@ TEST(Scenario, AMalformedLineIsAnErrorWithItsNumber) {
   }
 }
 
-TEST(Scenario, OpModesByNumberOrName) {
+TEST(FarhostScenario, OpModesByNumberOrName) {
   EXPECT_EQ(ParseOpMode("0"), 0);
   EXPECT_EQ(ParseOpMode("0x20"), OPM_DESCR);
   EXPECT_EQ(ParseOpMode("view|edit|toplevel"), OPM_VIEW | OPM_EDIT | OPM_TOPLEVEL);
