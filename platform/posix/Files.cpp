@@ -58,17 +58,6 @@ std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit
   return data;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -127,7 +116,7 @@ bool WriteNewFile(const std::string& path, std::string_view data) {
   if (!native || detail::IsReadOnlyFile(*native)) return false;
   int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool written = WriteAll(fd, data);
+  bool written = detail::WriteAll(fd, data);
   return ::close(fd) == 0 && written;
 }
 
@@ -189,5 +178,21 @@ std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMas
   ::closedir(dir);
   return found;
 }
+
+namespace detail {
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t put = ::write(fd, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace detail
 
 }  // namespace sys

@@ -30,4 +30,7 @@ FILETIME FileTimeOf(const struct timespec& ts);
 // Windows refuses to write, replace or delete a read-only file.
 bool IsReadOnlyFile(const std::string& nativePath);
 
+// Writes all the bytes to a file descriptor, going on after interruptions.
+bool WriteAll(int fd, std::string_view data);
+
 }  // namespace sys::detail

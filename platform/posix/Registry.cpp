@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/System.hpp"
+#include "platform/posix/PosixPath.hpp"
 #include "platform/posix/RegFile.hpp"
 
 namespace sys {
@@ -78,17 +79,6 @@ std::optional<RegDocument> LoadDocument() {
   return LoadDocument(*file);
 }
 
-bool WriteWhole(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 // Writes the document beside the file and renames it into place.
 bool SaveDocument(const std::string& file, const RegDocument& document) {
@@ -96,7 +86,7 @@ bool SaveDocument(const std::string& file, const RegDocument& document) {
   const std::string temporary = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteWhole(fd, detail::FormatRegFile(document)) && ::fsync(fd) == 0;
+  bool ok = detail::WriteAll(fd, detail::FormatRegFile(document)) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
