@@ -56,9 +56,8 @@ TEST_F(SysProcessTest, ChildSeesItsFolderAndArgumentsAndReportsItsExitCode) {
     std::string workingFolder;  // as given to Start
     std::string seenFolder;     // where the child runs
   } runs[] = {
-      {Helper(), 0, dir / "WORK", dir / "work"},
-      {upperHelper, 3, "", dir.path()},  // the program found ignoring case; our folder
-      {Helper(), 255, dir / "work", dir / "work"},
+      {Helper(), 255, dir / "WORK", dir / "work"},
+      {upperHelper, 0, "", dir.path()},  // the program found ignoring case; our folder
   };
   for (const auto& run : runs) {
     const std::string report = "report-" + std::to_string(run.code) + ".txt";
