@@ -51,8 +51,10 @@ std::string Describe(const Condition& c) {
 
 bool ValueMatches(const json::Value& value, Condition::Op op, const std::string& expected) {
   switch (op) {
-    case Condition::Equal: return Equals(value, expected);
-    case Condition::NotEqual: return !Equals(value, expected);
+    case Condition::Equal:
+      return Equals(value, expected);
+    case Condition::NotEqual:
+      return !Equals(value, expected);
     case Condition::Contains: {
       const std::string text = value.IsString() ? value.AsString() : json::Serialize(value);
       return text.find(expected) != std::string::npos;
@@ -111,8 +113,8 @@ ExpectResult Check(const std::vector<json::Value>& events, std::size_t from, con
     case ExpectCmd::Count:
       result.passed = static_cast<int>(matches.size()) == expect.count;
       if (!result.passed)
-        result.message = std::to_string(matches.size()) + " times " + what + ", expected " +
-                         std::to_string(expect.count);
+        result.message =
+            std::to_string(matches.size()) + " times " + what + ", expected " + std::to_string(expect.count);
       break;
   }
   result.matches = std::move(matches);

@@ -24,7 +24,7 @@ bool EventMatches(const json::Value& event, const ExpectCmd& expect, std::string
 struct ExpectResult {
   bool passed = false;
   std::vector<std::size_t> matches;  // the events that matched (Next: the first only)
-  std::string message;                 // why it failed
+  std::string message;               // why it failed
 };
 
 // Checks an expectation against events[from, end): Next passes on the first

@@ -12,54 +12,7 @@
 
 namespace farhost {
 
-// ---- The services as plain functions -------------------------------------------
-
 namespace {
-
-Host* g_host = nullptr;
-
-int WINAPI SvcMenu(int pluginNumber, int x, int y, int maxHeight, unsigned int flags, const char* title,
-                   const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
-                   const FarMenuItem* items, int itemsNumber) {
-  return g_host->ServiceMenu(pluginNumber, x, y, maxHeight, flags, title, bottom, helpTopic, breakKeys, breakCode,
-                             items, itemsNumber);
-}
-int WINAPI SvcDialog(int pluginNumber, int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
-                     int itemsNumber) {
-  return g_host->ServiceDialog(pluginNumber, x1, y1, x2, y2, helpTopic, items, itemsNumber);
-}
-int WINAPI SvcMessage(int pluginNumber, unsigned int flags, const char* helpTopic, const char* const* items,
-                      int itemsNumber, int buttonsNumber) {
-  return g_host->ServiceMessage(pluginNumber, flags, helpTopic, items, itemsNumber, buttonsNumber);
-}
-const char* WINAPI SvcGetMsg(int pluginNumber, int msgId) { return g_host->ServiceGetMsg(pluginNumber, msgId); }
-int WINAPI SvcControl(HANDLE plugin, int command, void* param) {
-  return g_host->ServiceControl(plugin, command, param);
-}
-HANDLE WINAPI SvcSaveScreen(int x1, int y1, int x2, int y2) { return g_host->ServiceSaveScreen(x1, y1, x2, y2); }
-void WINAPI SvcRestoreScreen(HANDLE screen) { g_host->ServiceRestoreScreen(screen); }
-int WINAPI SvcGetDirList(const char* dir, PluginPanelItem** items, int* count) {
-  return g_host->ServiceGetDirList(dir, items, count);
-}
-int WINAPI SvcGetPluginDirList(int pluginNumber, HANDLE plugin, const char* dir, PluginPanelItem** items,
-                               int* count) {
-  return g_host->ServiceGetPluginDirList(pluginNumber, plugin, dir, items, count);
-}
-void WINAPI SvcFreeDirList(const PluginPanelItem* items) { g_host->ServiceFreeDirList(items); }
-int WINAPI SvcViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {
-  return g_host->ServiceViewer(fileName, title, x1, y1, x2, y2, flags);
-}
-int WINAPI SvcEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
-                     int startLine, int startChar) {
-  return g_host->ServiceEditor(fileName, title, x1, y1, x2, y2, flags, startLine, startChar);
-}
-int WINAPI SvcCmpName(const char* pattern, const char* name, int skipPath) {
-  return g_host->ServiceCmpName(pattern, name, skipPath);
-}
-
-constexpr int kTrue = 1;  // the host's own TRUE in service results
-
-std::string Text(const char* oem) { return oem ? std::string(oem) : std::string(); }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -80,72 +33,18 @@ void SortLikePanel(std::vector<ItemCopy>& items) {
   });
 }
 
-const char* CommandName(int command) {
-  static const char* const kNames[] = {
-      "FCTL_CLOSEPLUGIN",       "FCTL_GETPANELINFO",       "FCTL_GETANOTHERPANELINFO",  "FCTL_UPDATEPANEL",
-      "FCTL_UPDATEANOTHERPANEL", "FCTL_REDRAWPANEL",       "FCTL_REDRAWANOTHERPANEL",   "FCTL_SETANOTHERPANELDIR",
-      "FCTL_GETCMDLINE",        "FCTL_SETCMDLINE",         "FCTL_SETSELECTION",         "FCTL_SETANOTHERSELECTION",
-      "FCTL_SETVIEWMODE",       "FCTL_SETANOTHERVIEWMODE", "FCTL_INSERTCMDLINE",        "FCTL_SETUSERSCREEN",
-  };
-  if (command >= 0 && command < static_cast<int>(std::size(kNames))) return kNames[command];
-  return "unknown";
-}
-
-const char* PanelKindName(Panel::Kind kind) {
-  switch (kind) {
-    case Panel::Kind::Plugin: return "plugin";
-    case Panel::Kind::File: return "file";
-    case Panel::Kind::Tree: return "tree";
-    case Panel::Kind::QuickView: return "qview";
-    case Panel::Kind::Info: return "info";
-  }
-  return "?";
-}
-
-int PanelType(Panel::Kind kind) {
-  switch (kind) {
-    case Panel::Kind::Tree: return PTYPE_TREEPANEL;
-    case Panel::Kind::QuickView: return PTYPE_QVIEWPANEL;
-    case Panel::Kind::Info: return PTYPE_INFOPANEL;
-    default: return PTYPE_FILEPANEL;
-  }
-}
-
-// Wildcards of the host's CmpName: '*' any run, '?' one character, ignoring case.
-bool Wildcard(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?' ||
-               std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
-      ++pattern;
-      ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
 }  // namespace
 
 // ---- Life -------------------------------------------------------------------------
 
 Host::Host(HostConfig config, Transcript& transcript, UserInterface& ui)
     : config_(std::move(config)), transcript_(transcript), ui_(ui) {
-  g_host = this;
+  active_ = this;
 }
 
 Host::~Host() {
   if (Loaded()) Unload();
-  if (g_host == this) g_host = nullptr;
+  if (active_ == this) active_ = nullptr;
 }
 
 void Host::LoadLanguage(json::Object& event) {
@@ -171,7 +70,9 @@ void Host::LoadLanguage(json::Object& event) {
       Problem("language file " + file.filename().string() + " is not readable: " + error);
       continue;
     }
-    int r = SameIgnoringCase(parsed->language, config_.language) ? 0 : SameIgnoringCase(parsed->language, "English") ? 1 : 2;
+    int r = SameIgnoringCase(parsed->language, config_.language) ? 0
+            : SameIgnoringCase(parsed->language, "English")      ? 1
+                                                                 : 2;
     if (r < rank) {
       rank = r;
       chosen = std::move(parsed);
@@ -195,7 +96,7 @@ void Host::Load() {
   auto library = sys::Library::Load(config_.modulePath, &error);
   if (!library) throw HostError("cannot load " + config_.modulePath + ": " + error);
   library_ = std::move(library);
-  g_host = this;
+  active_ = this;
 
   json::Array present, missing;
   auto resolve = [&](auto& slot, const char* name) {
@@ -234,19 +135,7 @@ void Host::Load() {
   CopyToField(startup_.ModuleName, modulePath);
   startup_.ModuleNumber = config_.moduleNumber;
   startup_.RootKey = config_.rootKey.c_str();
-  startup_.Menu = SvcMenu;
-  startup_.Dialog = SvcDialog;
-  startup_.Message = SvcMessage;
-  startup_.GetMsg = SvcGetMsg;
-  startup_.Control = SvcControl;
-  startup_.SaveScreen = SvcSaveScreen;
-  startup_.RestoreScreen = SvcRestoreScreen;
-  startup_.GetDirList = SvcGetDirList;
-  startup_.GetPluginDirList = SvcGetPluginDirList;
-  startup_.FreeDirList = SvcFreeDirList;
-  startup_.Viewer = SvcViewer;
-  startup_.Editor = SvcEditor;
-  startup_.CmpName = SvcCmpName;
+  FillServices(startup_);
 
   json::Object args;
   args.Set("StructSize", startup_.StructSize);
@@ -418,7 +307,7 @@ void Host::CallGetOpenPluginInfo(Instance& instance) {
   Call("GetOpenPluginInfo", [&] { exports_.GetOpenPluginInfo(instance.handle, &info); });
   // Copied at once: the texts belong to the plug-in and change with its next call.
   instance.flags = info.Flags;
-  instance.panel.dir = Text(info.CurDir);
+  instance.panel.dir = PluginText(info.CurDir);
   json::Value record = OpenPluginInfoJson(info);
   for (const auto& [key, value] : record.AsObject().Members()) event.Set(key, value);
   transcript_.Add("GetOpenPluginInfo", std::move(event));
@@ -453,8 +342,9 @@ void Host::CallGetFindData(Instance& instance, int opMode, bool keepSelection) {
   if (!result) return;
   // The new listing keeps the current item and, when asked, the selection by name.
   Panel& panel = instance.panel;
-  std::string currentName =
-      panel.current >= 0 && panel.current < static_cast<int>(panel.items.size()) ? panel.items[panel.current].Name() : "";
+  std::string currentName = panel.current >= 0 && panel.current < static_cast<int>(panel.items.size())
+                                ? panel.items[panel.current].Name()
+                                : "";
   std::set<std::string> selected;
   for (const auto& item : panel.items)
     if (item.flags & PPIF_SELECTED) selected.insert(item.Name());
@@ -462,8 +352,10 @@ void Host::CallGetFindData(Instance& instance, int opMode, bool keepSelection) {
   if (instance.flags & OPIF_ADDDOTS) panel.items.push_back(DotsItem());
   SortLikePanel(copies);
   for (auto& copy : copies) {
-    if (keepSelection && selected.count(copy.Name())) copy.flags |= PPIF_SELECTED;
-    else if (!keepSelection) copy.flags &= ~PPIF_SELECTED;
+    if (keepSelection && selected.count(copy.Name()))
+      copy.flags |= PPIF_SELECTED;
+    else if (!keepSelection)
+      copy.flags &= ~PPIF_SELECTED;
     panel.items.push_back(std::move(copy));
   }
   panel.current = 0;
@@ -539,8 +431,8 @@ void Host::PutFiles(const std::string& folder, const std::vector<std::string>& n
   std::string oemFolder = ScenarioPath(folder);
   std::vector<ItemCopy> entries;
   for (const auto& f : sys::FindFiles(oemFolder + "\\*", sys::kAttrDirectory | sys::kAttrHidden | sys::kAttrSystem))
-    entries.push_back(ItemOfFile(f.attributes, f.creationTime, f.lastAccessTime, f.lastWriteTime, f.size, f.name,
-                                 f.alternateName));
+    entries.push_back(
+        ItemOfFile(f.attributes, f.creationTime, f.lastAccessTime, f.lastWriteTime, f.size, f.name, f.alternateName));
   SortLikePanel(entries);
   std::vector<ItemCopy> chosen;
   if (names.empty()) {
@@ -690,11 +582,12 @@ void Host::Use(int number) {
 void Host::ReadFolder(Panel& panel) {
   std::vector<ItemCopy> entries;
   for (const auto& f : sys::FindFiles(panel.dir + "\\*", sys::kAttrDirectory | sys::kAttrHidden | sys::kAttrSystem))
-    entries.push_back(ItemOfFile(f.attributes, f.creationTime, f.lastAccessTime, f.lastWriteTime, f.size, f.name,
-                                 f.alternateName));
+    entries.push_back(
+        ItemOfFile(f.attributes, f.creationTime, f.lastAccessTime, f.lastWriteTime, f.size, f.name, f.alternateName));
   SortLikePanel(entries);
-  std::string currentName =
-      panel.current >= 0 && panel.current < static_cast<int>(panel.items.size()) ? panel.items[panel.current].Name() : "";
+  std::string currentName = panel.current >= 0 && panel.current < static_cast<int>(panel.items.size())
+                                ? panel.items[panel.current].Name()
+                                : "";
   panel.items.clear();
   // Every folder but a root ("\" or "C:\") shows "..".
   bool root = panel.dir.empty() || panel.dir == "\\" || (panel.dir.size() <= 3 && panel.dir[1] == ':');
@@ -754,408 +647,13 @@ void Host::SetSelection(bool thisPanel, const std::vector<std::string>& names) {
       throw HostError("'" + name + "' is not an item of that panel");
   }
   for (auto& item : panel.items) {
-    bool chosen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return Utf8ToOem(n) == item.Name(); });
-    if (chosen) item.flags |= PPIF_SELECTED;
-    else item.flags &= ~PPIF_SELECTED;
+    bool chosen =
+        std::any_of(names.begin(), names.end(), [&](const std::string& n) { return Utf8ToOem(n) == item.Name(); });
+    if (chosen)
+      item.flags |= PPIF_SELECTED;
+    else
+      item.flags &= ~PPIF_SELECTED;
   }
-}
-
-// ---- Services -------------------------------------------------------------------------
-
-const char* Host::ServiceGetMsg(int pluginNumber, int msgId) {
-  json::Object event;
-  event.Set("PluginNumber", pluginNumber);
-  event.Set("MsgId", msgId);
-  if (pluginNumber != config_.moduleNumber) Problem("GetMsg with another module's number");
-  const char* text = "";  // the host's answer for a number its file lacks
-  bool found = msgId >= 0 && msgId < static_cast<int>(messages_.size());
-  if (found) text = messages_[static_cast<std::size_t>(msgId)].c_str();
-  event.Set("result", OemToUtf8(text));
-  if (!found) event.Set("missing", true);
-  transcript_.Add("GetMsg", std::move(event));
-  return text;
-}
-
-int Host::ServiceMessage(int pluginNumber, unsigned flags, const char* helpTopic, const char* const* items,
-                         int itemsNumber, int buttonsNumber) {
-  if (pluginNumber != config_.moduleNumber) Problem("Message with another module's number");
-  std::vector<std::string> texts;
-  for (int i = 0; items && i < itemsNumber; ++i) {
-    if (!items[i]) Problem("Message item " + std::to_string(i) + " is null");
-    texts.push_back(OemToUtf8(Text(items[i])));
-  }
-  if (texts.empty()) Problem("Message without a title");
-  int buttons = std::clamp(buttonsNumber, 0, std::max(0, static_cast<int>(texts.size()) - 1));
-  if (buttons != buttonsNumber) Problem("Message with " + std::to_string(buttonsNumber) + " buttons among its items");
-  MessageRequest request;
-  request.flags = flags;
-  request.helpTopic = OemToUtf8(Text(helpTopic));
-  if (!texts.empty()) request.title = texts.front();
-  for (std::size_t i = 1; i < texts.size(); ++i)
-    (i + static_cast<std::size_t>(buttons) < texts.size() ? request.lines : request.buttons).push_back(texts[i]);
-  // A box without buttons is only shown: the host returns at once.
-  UserAnswer answer;
-  if (buttons > 0) answer = ui_.ShowMessage(request);
-  json::Object event;
-  event.Set("PluginNumber", pluginNumber);
-  event.Set("Flags", flags);
-  event.Set("HelpTopic", TextValue(helpTopic));
-  event.Set("Title", request.title);
-  event.Set("Lines", json::Array(request.lines.begin(), request.lines.end()));
-  event.Set("Buttons", json::Array(request.buttons.begin(), request.buttons.end()));
-  event.Set("ItemsNumber", itemsNumber);
-  event.Set("ButtonsNumber", buttonsNumber);
-  event.Set("answer", answer.note);
-  event.Set("result", answer.result);
-  transcript_.Add("Message", std::move(event));
-  return answer.result;
-}
-
-int Host::ServiceDialog(int pluginNumber, int x1, int y1, int x2, int y2, const char* helpTopic,
-                        FarDialogItem* items, int itemsNumber) {
-  if (pluginNumber != config_.moduleNumber) Problem("Dialog with another module's number");
-  json::Object event;
-  event.Set("PluginNumber", pluginNumber);
-  event.Set("X1", x1);
-  event.Set("Y1", y1);
-  event.Set("X2", x2);
-  event.Set("Y2", y2);
-  event.Set("HelpTopic", TextValue(helpTopic));
-  json::Array itemsJson;
-  DialogRequest request{x1, y1, x2, y2, OemToUtf8(Text(helpTopic)), {}};
-  int count = items ? std::max(itemsNumber, 0) : 0;
-  for (int i = 0; i < count; ++i) {
-    const FarDialogItem& item = items[i];
-    itemsJson.push_back(DialogItemJson(item));
-    DialogItemState state;
-    state.type = item.Type;
-    state.x1 = item.X1;
-    state.y1 = item.Y1;
-    state.x2 = item.X2;
-    state.y2 = item.Y2;
-    state.focus = item.Focus != 0;
-    bool edit = item.Type == DI_EDIT || item.Type == DI_PSWEDIT || item.Type == DI_FIXEDIT;
-    if (edit && (item.Flags & DIF_HISTORY)) state.history = OemToUtf8(Text(item.History));
-    else state.selected = item.Selected;
-    state.flags = item.Flags;
-    state.defaultButton = item.DefaultButton != 0;
-    state.data = OemToUtf8(FieldText(item.Data));
-    request.items.push_back(std::move(state));
-  }
-  event.Set("Items", std::move(itemsJson));
-  event.Set("ItemsNumber", itemsNumber);
-  std::vector<DialogItemState> before = request.items;
-  UserAnswer answer = ui_.RunDialog(request);
-  // What the user changed goes back into the plug-in's items.
-  for (int i = 0; i < count; ++i) {
-    const DialogItemState& now = request.items[static_cast<std::size_t>(i)];
-    const DialogItemState& was = before[static_cast<std::size_t>(i)];
-    if (now.data != was.data) CopyToField(items[i].Data, Utf8ToOem(now.data));
-    if (now.selected != was.selected) items[i].Selected = now.selected;
-  }
-  event.Set("answer", answer.note);
-  event.Set("result", answer.result);
-  transcript_.Add("Dialog", std::move(event));
-  return answer.result;
-}
-
-int Host::ServiceMenu(int pluginNumber, int x, int y, int maxHeight, unsigned flags, const char* title,
-                      const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
-                      const FarMenuItem* items, int itemsNumber) {
-  if (pluginNumber != config_.moduleNumber) Problem("Menu with another module's number");
-  MenuRequest request{flags, OemToUtf8(Text(title)), OemToUtf8(Text(bottom)), OemToUtf8(Text(helpTopic)), {}};
-  json::Array itemsJson;
-  for (int i = 0; items && i < itemsNumber; ++i) {
-    itemsJson.push_back(MenuItemJson(items[i]));
-    request.items.push_back(MenuItemState{OemToUtf8(FieldText(items[i].Text)), items[i].Selected != 0,
-                                          items[i].Checked != 0, items[i].Separator != 0});
-  }
-  json::Value keys = nullptr;
-  if (breakKeys) {
-    json::Array array;
-    for (const int* k = breakKeys; *k != 0 && array.size() < 256; ++k) array.push_back(*k);
-    keys = std::move(array);
-  }
-  UserAnswer answer = ui_.ShowMenu(request);
-  if (breakCode) *breakCode = -1;  // no break key was pressed
-  json::Object event;
-  event.Set("PluginNumber", pluginNumber);
-  event.Set("X", x);
-  event.Set("Y", y);
-  event.Set("MaxHeight", maxHeight);
-  event.Set("Flags", flags);
-  event.Set("Title", TextValue(title));
-  event.Set("Bottom", TextValue(bottom));
-  event.Set("HelpTopic", TextValue(helpTopic));
-  event.Set("BreakKeys", std::move(keys));
-  event.Set("Items", std::move(itemsJson));
-  event.Set("ItemsNumber", itemsNumber);
-  event.Set("answer", answer.note);
-  event.Set("result", answer.result);
-  transcript_.Add("Menu", std::move(event));
-  return answer.result;
-}
-
-void Host::FillPanelInfo(const Panel& panel, bool active, PanelInfo& info) {
-  std::memset(&info, 0, sizeof info);
-  info.PanelType = PanelType(panel.kind);
-  info.Plugin = panel.kind == Panel::Kind::Plugin ? 1 : 0;
-  info.PanelRect = active ? RECT{0, 1, 39, 22} : RECT{40, 1, 79, 22};
-  bool listed = panel.kind == Panel::Kind::Plugin || panel.kind == Panel::Kind::File;
-  panelRecords_.clear();
-  selectedRecords_.clear();
-  if (listed) {
-    panelRecords_ = MakeRecords(panel.items);
-    std::vector<const ItemCopy*> selected;
-    for (const auto& item : panel.items)
-      if (item.flags & PPIF_SELECTED) selected.push_back(&item);
-    // With nothing selected, the current item counts as the selection.
-    if (selected.empty() && panel.current >= 0 && panel.current < static_cast<int>(panel.items.size()))
-      selected.push_back(&panel.items[static_cast<std::size_t>(panel.current)]);
-    selectedRecords_ = MakeRecords(selected);
-    info.PanelItems = panelRecords_.empty() ? nullptr : panelRecords_.data();
-    info.ItemsNumber = static_cast<int>(panelRecords_.size());
-    info.SelectedItems = selectedRecords_.empty() ? nullptr : selectedRecords_.data();
-    info.SelectedItemsNumber = static_cast<int>(selectedRecords_.size());
-    info.CurrentItem = panel.current;
-  }
-  info.Visible = 1;
-  info.Focus = active ? 1 : 0;
-  info.ViewMode = 2;
-  CopyToField(info.ColumnTypes, std::string("N,N,N"));
-  CopyToField(info.ColumnWidths, std::string("0,0,0"));
-  CopyToField(info.CurDir, panel.dir);
-  info.SortMode = 1;  // by name
-}
-
-void Host::RedrawPanel(Panel& panel, bool update) {
-  if (panel.kind == Panel::Kind::File) {
-    if (update) ReadFolder(panel);
-  } else if (panel.kind == Panel::Kind::Plugin) {
-    Instance& shown = *instances_[static_cast<std::size_t>(panel.instance - 1)];
-    if (!shown.open) return;
-    CallGetOpenPluginInfo(shown);
-    if (update) CallGetFindData(shown, 0, true);
-  } else if (panel.kind == Panel::Kind::Info) {
-    // The information panel shows the open-panel info of the active plug-in panel.
-    if (current_ > 0 && instances_[static_cast<std::size_t>(current_ - 1)]->open)
-      CallGetOpenPluginInfo(*instances_[static_cast<std::size_t>(current_ - 1)]);
-  }
-}
-
-int Host::ServiceControl(HANDLE plugin, int command, void* param) {
-  json::Object event;
-  event.Set("hPlugin", HandleValue(plugin));
-  event.Set("Command", command);
-  event.Set("CommandName", CommandName(command));
-  Instance* instance = plugin == kInvalidHandle && current_ > 0 ? instances_[static_cast<std::size_t>(current_ - 1)].get()
-                                                                  : ByHandle(plugin);
-  if (!instance || !instance->open) {
-    // While OpenPlugin runs, its new instance is on no panel yet: the host
-    // answers FALSE, as for any handle it does not show.
-    if (opening_ > 0) event.Set("note", "the instance being opened is on no panel yet");
-    else Problem("Control with a handle that is no open instance");
-    event.Set("result", 0);
-    transcript_.Add("Control", std::move(event));
-    return 0;
-  }
-  int result = kTrue;
-  {
-    CallScope scope(transcript_, "Control");
-    // The instance's panel is the active one; the other panel is the passive one.
-    int keep = current_;
-    current_ = instance->number;
-    Panel& other = other_.kind == Panel::Kind::Plugin && other_.instance > 0
-                       ? instances_[static_cast<std::size_t>(other_.instance - 1)]->panel
-                       : other_;
-    switch (command) {
-      case FCTL_GETPANELINFO:
-      case FCTL_GETANOTHERPANELINFO: {
-        if (!param) {
-          Problem("Control " + std::string(CommandName(command)) + " without a record");
-          result = 0;
-          break;
-        }
-        auto* info = static_cast<PanelInfo*>(param);
-        bool self = command == FCTL_GETPANELINFO;
-        FillPanelInfo(self ? instance->panel : other, self, *info);
-        event.Set("PanelInfo", PanelInfoJson(*info));
-        break;
-      }
-      case FCTL_UPDATEPANEL:
-      case FCTL_UPDATEANOTHERPANEL:
-      case FCTL_REDRAWPANEL:
-      case FCTL_REDRAWANOTHERPANEL: {
-        bool self = command == FCTL_UPDATEPANEL || command == FCTL_REDRAWPANEL;
-        bool update = command == FCTL_UPDATEPANEL || command == FCTL_UPDATEANOTHERPANEL;
-        event.Set("Param", param ? json::Value(reinterpret_cast<std::intptr_t>(param)) : json::Value(nullptr));
-        event.Set("Panel", PanelKindName(self ? Panel::Kind::Plugin : other.kind));
-        RedrawPanel(self ? instance->panel : other, update);
-        break;
-      }
-      case FCTL_CLOSEPLUGIN:
-        event.Set("Param", TextValue(static_cast<const char*>(param)));
-        instance->closeRequested = true;
-        break;
-      case FCTL_SETANOTHERPANELDIR:
-        event.Set("Param", TextValue(static_cast<const char*>(param)));
-        if (param) SetOtherPanelFolder(Text(static_cast<const char*>(param)));
-        break;
-      case FCTL_GETCMDLINE:
-        if (param) {
-          // The host's command line buffer holds 1024 bytes.
-          char* buffer = static_cast<char*>(param);
-          std::size_t n = std::min<std::size_t>(commandLine_.size(), 1023);
-          commandLine_.copy(buffer, n);
-          buffer[n] = '\0';
-        }
-        event.Set("Param", OemToUtf8(commandLine_));
-        break;
-      case FCTL_SETCMDLINE:
-      case FCTL_INSERTCMDLINE: {
-        std::string text = Text(static_cast<const char*>(param));
-        commandLine_ = command == FCTL_SETCMDLINE ? text : commandLine_ + text;
-        event.Set("Param", OemToUtf8(text));
-        break;
-      }
-      case FCTL_SETSELECTION:
-      case FCTL_SETANOTHERSELECTION: {
-        Panel& target = command == FCTL_SETSELECTION ? instance->panel : other;
-        auto* info = static_cast<const PanelInfo*>(param);
-        if (!info || !info->PanelItems) {
-          result = 0;
-          break;
-        }
-        std::size_t n = std::min(target.items.size(), static_cast<std::size_t>(std::max(info->ItemsNumber, 0)));
-        for (std::size_t i = 0; i < n; ++i) {
-          if (info->PanelItems[i].Flags & PPIF_SELECTED) target.items[i].flags |= PPIF_SELECTED;
-          else target.items[i].flags &= ~PPIF_SELECTED;
-        }
-        break;
-      }
-      case FCTL_SETVIEWMODE:
-      case FCTL_SETANOTHERVIEWMODE:
-        event.Set("Param", param ? json::Value(*static_cast<const int*>(param)) : json::Value(nullptr));
-        break;
-      case FCTL_SETUSERSCREEN:
-        break;
-      default:
-        result = 0;
-        break;
-    }
-    current_ = keep;
-  }
-  event.Set("result", result);
-  transcript_.Add("Control", std::move(event));
-  return result;
-}
-
-HANDLE Host::ServiceSaveScreen(int x1, int y1, int x2, int y2) {
-  int handle = nextScreen_++;
-  screens_.insert(handle);
-  json::Object event;
-  event.Set("X1", x1);
-  event.Set("Y1", y1);
-  event.Set("X2", x2);
-  event.Set("Y2", y2);
-  event.Set("result", handle);
-  transcript_.Add("SaveScreen", std::move(event));
-  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
-}
-
-void Host::ServiceRestoreScreen(HANDLE screen) {
-  auto handle = static_cast<int>(reinterpret_cast<std::intptr_t>(screen));
-  json::Object event;
-  event.Set("hScreen", screen ? json::Value(handle) : json::Value(nullptr));
-  transcript_.Add("RestoreScreen", std::move(event));
-  // A null handle only redraws the whole screen.
-  if (screen && screens_.erase(handle) == 0) Problem("RestoreScreen of a screen that is not saved");
-}
-
-int Host::ServiceGetDirList(const char* dir, PluginPanelItem** items, int* count) {
-  if (items) *items = nullptr;
-  if (count) *count = 0;
-  json::Object event;
-  event.Set("Dir", TextValue(dir));
-  event.Set("result", 0);
-  event.Set("note", "not offered by the stand-in");
-  transcript_.Add("GetDirList", std::move(event));
-  return 0;
-}
-
-int Host::ServiceGetPluginDirList(int pluginNumber, HANDLE plugin, const char* dir, PluginPanelItem** items,
-                                  int* count) {
-  if (items) *items = nullptr;
-  if (count) *count = 0;
-  json::Object event;
-  event.Set("PluginNumber", pluginNumber);
-  event.Set("hPlugin", HandleValue(plugin));
-  event.Set("Dir", TextValue(dir));
-  event.Set("result", 0);
-  event.Set("note", "not offered by the stand-in");
-  transcript_.Add("GetPluginDirList", std::move(event));
-  return 0;
-}
-
-void Host::ServiceFreeDirList(const PluginPanelItem* items) {
-  json::Object event;
-  event.Set("PanelItem", items ? json::Value("array") : json::Value(nullptr));
-  transcript_.Add("FreeDirList", std::move(event));
-  if (items) Problem("FreeDirList of an array the host did not give");
-}
-
-int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {
-  bool exists = fileName && sys::FileExists(fileName);
-  json::Object event;
-  event.Set("FileName", TextValue(fileName));
-  event.Set("Title", TextValue(title));
-  event.Set("X1", x1);
-  event.Set("Y1", y1);
-  event.Set("X2", x2);
-  event.Set("Y2", y2);
-  event.Set("Flags", flags);
-  event.Set("exists", exists);
-  // The viewer opens an existing file; a missing one only shows an error.
-  event.Set("result", exists ? kTrue : 0);
-  transcript_.Add("Viewer", std::move(event));
-  return exists ? kTrue : 0;
-}
-
-int Host::ServiceEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
-                        int startLine, int startChar) {
-  bool exists = fileName && sys::FileExists(fileName);
-  json::Object event;
-  event.Set("FileName", TextValue(fileName));
-  event.Set("Title", TextValue(title));
-  event.Set("X1", x1);
-  event.Set("Y1", y1);
-  event.Set("X2", x2);
-  event.Set("Y2", y2);
-  event.Set("Flags", flags);
-  event.Set("StartLine", startLine);
-  event.Set("StartChar", startChar);
-  event.Set("exists", exists);
-  // 2: closed without changes; 0: could not be opened.
-  int result = exists ? 2 : 0;
-  event.Set("result", result);
-  transcript_.Add("Editor", std::move(event));
-  return result;
-}
-
-int Host::ServiceCmpName(const char* pattern, const char* name, int skipPath) {
-  std::string text = Text(name);
-  if (skipPath) {
-    std::size_t cut = text.find_last_of("\\:");
-    if (cut != std::string::npos) text.erase(0, cut + 1);
-  }
-  int result = pattern && Wildcard(pattern, text.c_str()) ? kTrue : 0;
-  json::Object event;
-  event.Set("Pattern", TextValue(pattern));
-  event.Set("String", TextValue(name));
-  event.Set("SkipPath", skipPath);
-  event.Set("result", result);
-  transcript_.Add("CmpName", std::move(event));
-  return result;
 }
 
 }  // namespace farhost

@@ -6,11 +6,11 @@
 //
 // One module at a time; any number of its instances (panels). The services
 // are plain functions, so they reach the host through one current-host
-// pointer, set while a Host is loaded.
+// pointer. Host.cpp holds loading and the export calls, HostServices.cpp
+// the services.
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -113,14 +113,17 @@ class Host {
 
   const std::string& RootKey() const { return config_.rootKey; }
 
+  // The host the service functions reach: the one created or loaded last.
+  static Host* Active() { return active_; }
+
   // Called by the service functions.
-  int ServiceMenu(int pluginNumber, int x, int y, int maxHeight, unsigned flags, const char* title,
-                  const char* bottom, const char* helpTopic, const int* breakKeys, int* breakCode,
-                  const FarMenuItem* items, int itemsNumber);
+  int ServiceMenu(int pluginNumber, int x, int y, int maxHeight, unsigned flags, const char* title, const char* bottom,
+                  const char* helpTopic, const int* breakKeys, int* breakCode, const FarMenuItem* items,
+                  int itemsNumber);
   int ServiceDialog(int pluginNumber, int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* items,
                     int itemsNumber);
-  int ServiceMessage(int pluginNumber, unsigned flags, const char* helpTopic, const char* const* items,
-                     int itemsNumber, int buttonsNumber);
+  int ServiceMessage(int pluginNumber, unsigned flags, const char* helpTopic, const char* const* items, int itemsNumber,
+                     int buttonsNumber);
   const char* ServiceGetMsg(int pluginNumber, int msgId);
   int ServiceControl(HANDLE plugin, int command, void* param);
   HANDLE ServiceSaveScreen(int x1, int y1, int x2, int y2);
@@ -129,8 +132,8 @@ class Host {
   int ServiceGetPluginDirList(int pluginNumber, HANDLE plugin, const char* dir, PluginPanelItem** items, int* count);
   void ServiceFreeDirList(const PluginPanelItem* items);
   int ServiceViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags);
-  int ServiceEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
-                    int startLine, int startChar);
+  int ServiceEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags, int startLine,
+                    int startChar);
   int ServiceCmpName(const char* pattern, const char* name, int skipPath);
 
  private:
@@ -173,6 +176,10 @@ class Host {
   Panel* PanelOf(bool thisPanel);
 
   void LoadLanguage(json::Object& event);
+  // Puts the service functions into a startup record.
+  static void FillServices(PluginStartupInfo& info);
+
+  static Host* active_;
 
   HostConfig config_;
   Transcript& transcript_;
@@ -191,8 +198,6 @@ class Host {
   // Storage handed to the plug-in by Control until its next call.
   std::vector<PluginPanelItem> panelRecords_, selectedRecords_;
   std::string commandLine_;
-  std::map<const PluginPanelItem*, std::vector<ItemCopy>> dirLists_;
-  std::map<const PluginPanelItem*, std::vector<PluginPanelItem>> dirListRecords_;
 };
 
 }  // namespace farhost

@@ -41,8 +41,7 @@ class Value {
   Value(std::nullptr_t) : v_(nullptr) {}
   Value(bool b) : v_(b) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Value(T n) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T n) {
     if constexpr (std::is_signed_v<T>)
       v_ = static_cast<std::int64_t>(n);
     else

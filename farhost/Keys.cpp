@@ -1,8 +1,8 @@
 #include "farhost/Keys.hpp"
 
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 #include "host/FARIntf.hpp"
 
@@ -17,17 +17,16 @@ struct NamedKey {
 
 // Keys other than F1..F12 and the letters and digits, by their usual names.
 constexpr std::array kNamedKeys{
-    NamedKey{"BS", 0x08},    NamedKey{"Tab", 0x09},   NamedKey{"Enter", 0x0D}, NamedKey{"Esc", 0x1B},
-    NamedKey{"Space", 0x20}, NamedKey{"PgUp", 0x21},  NamedKey{"PgDn", 0x22},  NamedKey{"End", 0x23},
-    NamedKey{"Home", 0x24},  NamedKey{"Left", 0x25},  NamedKey{"Up", 0x26},    NamedKey{"Right", 0x27},
-    NamedKey{"Down", 0x28},  NamedKey{"Ins", 0x2D},   NamedKey{"Del", 0x2E},
+    NamedKey{"BS", 0x08},    NamedKey{"Tab", 0x09},  NamedKey{"Enter", 0x0D}, NamedKey{"Esc", 0x1B},
+    NamedKey{"Space", 0x20}, NamedKey{"PgUp", 0x21}, NamedKey{"PgDn", 0x22},  NamedKey{"End", 0x23},
+    NamedKey{"Home", 0x24},  NamedKey{"Left", 0x25}, NamedKey{"Up", 0x26},    NamedKey{"Right", 0x27},
+    NamedKey{"Down", 0x28},  NamedKey{"Ins", 0x2D},  NamedKey{"Del", 0x2E},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -45,8 +44,7 @@ std::optional<int> KeyCode(std::string_view name) {
     if (SameIgnoringCase(name, k.name)) return k.code;
   int code = 0;
   auto r = std::from_chars(name.data(), name.data() + name.size(), code);
-  if (!name.empty() && r.ec == std::errc() && r.ptr == name.data() + name.size() && code > 0 && code < 256)
-    return code;
+  if (!name.empty() && r.ec == std::errc() && r.ptr == name.data() + name.size() && code > 0 && code < 256) return code;
   return std::nullopt;
 }
 
@@ -60,9 +58,12 @@ std::optional<KeyPress> ParseKey(std::string_view name) {
     if (plus == std::string_view::npos || plus + 1 == name.size()) break;
     std::string_view modifier = name.substr(0, plus);
     unsigned bit = 0;
-    if (SameIgnoringCase(modifier, "Ctrl")) bit = PKF_CONTROL;
-    else if (SameIgnoringCase(modifier, "Alt")) bit = PKF_ALT;
-    else if (SameIgnoringCase(modifier, "Shift")) bit = PKF_SHIFT;
+    if (SameIgnoringCase(modifier, "Ctrl"))
+      bit = PKF_CONTROL;
+    else if (SameIgnoringCase(modifier, "Alt"))
+      bit = PKF_ALT;
+    else if (SameIgnoringCase(modifier, "Shift"))
+      bit = PKF_SHIFT;
     if (bit == 0 || (press.controlState & bit)) return std::nullopt;
     press.controlState |= bit;
     name.remove_prefix(plus + 1);

@@ -34,8 +34,7 @@ std::wstring Widen(std::string_view text, UINT codePage) {
 std::string Narrow(std::wstring_view wide, UINT codePage) {
   if (wide.empty()) return {};
   const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
-  int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, fallback,
-                              nullptr);
+  int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, fallback, nullptr);
   std::string text(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, fallback, nullptr);
   return text;

@@ -9,10 +9,7 @@ namespace farhost {
 
 namespace {
 
-// A plug-in's text is trusted to end, but never read past this.
 constexpr std::size_t kMaxText = 1 << 20;
-
-std::string Text(const char* oem) { return std::string(oem, strnlen(oem, kMaxText)); }
 
 std::uint64_t Join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
@@ -57,7 +54,7 @@ json::Value PanelModeJson(const PanelMode& mode) {
   o.Set("ColumnWidths", TextValue(mode.ColumnWidths));
   // One title per column of ColumnTypes (comma separated).
   if (mode.ColumnTitles && mode.ColumnTypes) {
-    std::string types = Text(mode.ColumnTypes);
+    std::string types = PluginText(mode.ColumnTypes);
     int columns = types.empty() ? 0 : 1;
     for (char c : types) columns += c == ',';
     o.Set("ColumnTitles", Texts(mode.ColumnTitles, columns));
@@ -80,9 +77,11 @@ json::Value OptionalText(const std::optional<std::string>& oem) {
 
 }  // namespace
 
+std::string PluginText(const char* text) { return text ? std::string(text, strnlen(text, kMaxText)) : std::string(); }
+
 json::Value TextValue(const char* oem) {
   if (!oem) return nullptr;
-  return OemToUtf8(Text(oem));
+  return OemToUtf8(PluginText(oem));
 }
 
 std::string IsoTime(const FILETIME& time) {
@@ -104,11 +103,10 @@ std::string IsoTime(const FILETIME& time) {
   std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
   std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02llu:%02llu:%02llu", static_cast<long long>(year),
-                static_cast<long long>(month), static_cast<long long>(day),
-                static_cast<unsigned long long>(daySeconds / 3600),
-                static_cast<unsigned long long>(daySeconds / 60 % 60),
-                static_cast<unsigned long long>(daySeconds % 60));
+  std::snprintf(
+      buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02llu:%02llu:%02llu", static_cast<long long>(year),
+      static_cast<long long>(month), static_cast<long long>(day), static_cast<unsigned long long>(daySeconds / 3600),
+      static_cast<unsigned long long>(daySeconds / 60 % 60), static_cast<unsigned long long>(daySeconds % 60));
   std::string text = buffer;
   if (fraction != 0) {
     std::snprintf(buffer, sizeof buffer, ".%07llu", static_cast<unsigned long long>(fraction));
@@ -131,12 +129,12 @@ ItemCopy CopyItem(const PluginPanelItem& item) {
   copy.packSize = item.PackSize;
   copy.flags = item.Flags;
   copy.numberOfLinks = item.NumberOfLinks;
-  if (item.Description) copy.description = Text(item.Description);
-  if (item.Owner) copy.owner = Text(item.Owner);
+  if (item.Description) copy.description = PluginText(item.Description);
+  if (item.Owner) copy.owner = PluginText(item.Owner);
   if (item.CustomColumnData) {
     for (std::size_t i = 0; i < CountOf(item.CustomColumnNumber); ++i) {
       const char* column = item.CustomColumnData[i];
-      copy.customColumns.push_back(column ? std::optional<std::string>(Text(column)) : std::nullopt);
+      copy.customColumns.push_back(column ? std::optional<std::string>(PluginText(column)) : std::nullopt);
     }
   }
   copy.userData = item.UserData;
@@ -286,8 +284,10 @@ json::Value DialogItemJson(const FarDialogItem& item) {
   o.Set("Focus", item.Focus);
   // The union holds a history name for edit fields that keep one.
   bool editType = item.Type == DI_EDIT || item.Type == DI_PSWEDIT || item.Type == DI_FIXEDIT;
-  if (editType && (item.Flags & DIF_HISTORY)) o.Set("History", TextValue(item.History));
-  else o.Set("Selected", item.Selected);
+  if (editType && (item.Flags & DIF_HISTORY))
+    o.Set("History", TextValue(item.History));
+  else
+    o.Set("Selected", item.Selected);
   o.Set("Flags", item.Flags);
   o.Set("DefaultButton", item.DefaultButton);
   o.Set("Data", OemToUtf8(FieldText(item.Data)));
@@ -313,8 +313,7 @@ json::Value PanelInfoJson(const PanelInfo& info) {
   json::Object o;
   o.Set("PanelType", info.PanelType);
   o.Set("Plugin", info.Plugin);
-  o.Set("PanelRect",
-        json::Array{info.PanelRect.left, info.PanelRect.top, info.PanelRect.right, info.PanelRect.bottom});
+  o.Set("PanelRect", json::Array{info.PanelRect.left, info.PanelRect.top, info.PanelRect.right, info.PanelRect.bottom});
   o.Set("PanelItems", items(info.PanelItems, info.ItemsNumber));
   o.Set("ItemsNumber", info.ItemsNumber);
   o.Set("SelectedItems", items(info.SelectedItems, info.SelectedItemsNumber));

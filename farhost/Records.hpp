@@ -14,6 +14,10 @@
 
 namespace farhost {
 
+// A text of the plug-in (zero-terminated, trusted to end but never read
+// past 1 MiB) as the host copies it; empty for null.
+std::string PluginText(const char* text);
+
 // A text of the plug-in (OEM, zero-terminated; null allowed) for the
 // transcript: UTF-8, or null.
 json::Value TextValue(const char* oem);

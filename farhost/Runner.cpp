@@ -83,11 +83,16 @@ void Runner::Execute(const Command& command) {
                    [&](const UseCmd& c) { host_.Use(c.instance); },
                    [&](const LanguageCmd& c) { host_.SetLanguage(c.name); },
                    [&](const PanelKindCmd& c) {
-                     if (c.kind == "file") host_.SetOtherPanelFile(c.path);
-                     else if (c.kind == "plugin") host_.SetOtherPanelKind(Panel::Kind::Plugin, c.instance);
-                     else if (c.kind == "info") host_.SetOtherPanelKind(Panel::Kind::Info);
-                     else if (c.kind == "tree") host_.SetOtherPanelKind(Panel::Kind::Tree);
-                     else host_.SetOtherPanelKind(Panel::Kind::QuickView);
+                     if (c.kind == "file")
+                       host_.SetOtherPanelFile(c.path);
+                     else if (c.kind == "plugin")
+                       host_.SetOtherPanelKind(Panel::Kind::Plugin, c.instance);
+                     else if (c.kind == "info")
+                       host_.SetOtherPanelKind(Panel::Kind::Info);
+                     else if (c.kind == "tree")
+                       host_.SetOtherPanelKind(Panel::Kind::Tree);
+                     else
+                       host_.SetOtherPanelKind(Panel::Kind::QuickView);
                    },
                    [&](const PanelCurrentCmd& c) { host_.SetCurrentItem(c.side == PanelSide::This, c.name, c.index); },
                    [&](const PanelSelectCmd& c) { host_.SetSelection(c.side == PanelSide::This, c.names); },
@@ -197,7 +202,8 @@ void Runner::Registry(const RegistryCmd& c) {
         text = OemToUtf8(value->data.substr(0, std::strlen(value->data.c_str())));
       } else if (value->type == sys::kRegDword && value->data.size() == 4) {
         unsigned long n = 0;
-        for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(value->data[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+          n = (n << 8) | static_cast<unsigned char>(value->data[static_cast<std::size_t>(i)]);
         text = std::to_string(n);
       } else {
         fail("a value of type " + std::to_string(value->type));
@@ -218,7 +224,8 @@ void Runner::File(const FileCmd& c) {
       if (!sys::WriteNewFile(path, Utf8ToOem(c.text))) fail("cannot write it");
       return;
     case FileCmd::MakeDir:
-      if (!sys::CreateDirectory(path) && !(attributes != sys::kInvalidFileAttributes && (attributes & sys::kAttrDirectory)))
+      if (!sys::CreateDirectory(path) &&
+          !(attributes != sys::kInvalidFileAttributes && (attributes & sys::kAttrDirectory)))
         fail("cannot make the folder");
       return;
     case FileCmd::Delete:

@@ -95,12 +95,24 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, const 
           if (i >= line.size()) continue;  // reported as unterminated on the next turn
           char e = line[i++];
           switch (e) {
-            case 'n': word += '\n'; break;
-            case 'r': word += '\r'; break;
-            case 't': word += '\t'; break;
-            case '\\': word += '\\'; break;
-            case '\'': word += '\''; break;
-            case '"': word += '"'; break;
+            case 'n':
+              word += '\n';
+              break;
+            case 'r':
+              word += '\r';
+              break;
+            case 't':
+              word += '\t';
+              break;
+            case '\\':
+              word += '\\';
+              break;
+            case '\'':
+              word += '\'';
+              break;
+            case '"':
+              word += '"';
+              break;
             case 'x': {
               int hi = i < line.size() ? HexDigit(line[i]) : -1;
               int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
@@ -249,7 +261,7 @@ bool Fail(std::string* error, std::string why) {
 bool Count(const Args& a, std::size_t min, std::size_t max, std::string* error) {
   std::size_t n = a.Size() - 1;
   if (n < min || n > max) {
-    std::string want = min == max ? std::to_string(min)
+    std::string want = min == max        ? std::to_string(min)
                        : max == SIZE_MAX ? "at least " + std::to_string(min)
                                          : std::to_string(min) + " to " + std::to_string(max);
     return Fail(error, "'" + a[0] + "' takes " + want + " argument(s), got " + std::to_string(n));
@@ -267,11 +279,16 @@ bool Integer(const std::string& word, int* out, std::string* error, const char* 
 Parsed ParseOpen(Args& a, std::string* error) {
   if (!Count(a, 1, 2, error)) return std::nullopt;
   OpenCmd c;
-  if (a[1] == "disks") c.openFrom = OPEN_DISKMENU;
-  else if (a[1] == "plugins") c.openFrom = OPEN_PLUGINSMENU;
-  else if (a[1] == "findlist") c.openFrom = OPEN_FINDLIST;
-  else if (a[1] == "shortcut") c.openFrom = OPEN_SHORTCUT;
-  else if (!Integer(a[1], &c.openFrom, error, "the place opened from")) return std::nullopt;
+  if (a[1] == "disks")
+    c.openFrom = OPEN_DISKMENU;
+  else if (a[1] == "plugins")
+    c.openFrom = OPEN_PLUGINSMENU;
+  else if (a[1] == "findlist")
+    c.openFrom = OPEN_FINDLIST;
+  else if (a[1] == "shortcut")
+    c.openFrom = OPEN_SHORTCUT;
+  else if (!Integer(a[1], &c.openFrom, error, "the place opened from"))
+    return std::nullopt;
   if (a.Size() == 3 && !Integer(a[2], &c.item, error, "the menu item")) return std::nullopt;
   return c;
 }
@@ -314,12 +331,18 @@ Parsed ParsePut(Args& a, std::string* error) {
 Parsed ParseEvent(Args& a, std::string* error) {
   if (!Count(a, 1, 1, error)) return std::nullopt;
   EventCmd c;
-  if (a[1] == "close") c.event = FE_CLOSE;
-  else if (a[1] == "idle") c.event = FE_IDLE;
-  else if (a[1] == "redraw") c.event = FE_REDRAW;
-  else if (a[1] == "break") c.event = FE_BREAK;
-  else if (a[1] == "viewmode") c.event = FE_CHANGEVIEWMODE;
-  else if (!Integer(a[1], &c.event, error, "the event")) return std::nullopt;
+  if (a[1] == "close")
+    c.event = FE_CLOSE;
+  else if (a[1] == "idle")
+    c.event = FE_IDLE;
+  else if (a[1] == "redraw")
+    c.event = FE_REDRAW;
+  else if (a[1] == "break")
+    c.event = FE_BREAK;
+  else if (a[1] == "viewmode")
+    c.event = FE_CHANGEVIEWMODE;
+  else if (!Integer(a[1], &c.event, error, "the event"))
+    return std::nullopt;
   return c;
 }
 
@@ -364,12 +387,18 @@ Parsed ParsePanel(Args& a, std::string* error) {
 Parsed ParseAnswer(Args& a, std::string* error) {
   if (!Count(a, 2, SIZE_MAX, error)) return std::nullopt;
   AnswerCmd c;
-  if (a[1] == "message") c.kind = AnswerKind::Message;
-  else if (a[1] == "menu") c.kind = AnswerKind::Menu;
-  else if (a[1] == "dialog") c.kind = AnswerKind::Dialog;
-  else return Bad(error, "expected: answer message|menu|dialog ...");
-  if (a[2] == "esc") c.close = AnswerCmd::Esc;
-  else if (a[2] == "enter" && c.kind == AnswerKind::Dialog) c.close = AnswerCmd::Enter;
+  if (a[1] == "message")
+    c.kind = AnswerKind::Message;
+  else if (a[1] == "menu")
+    c.kind = AnswerKind::Menu;
+  else if (a[1] == "dialog")
+    c.kind = AnswerKind::Dialog;
+  else
+    return Bad(error, "expected: answer message|menu|dialog ...");
+  if (a[2] == "esc")
+    c.close = AnswerCmd::Esc;
+  else if (a[2] == "enter" && c.kind == AnswerKind::Dialog)
+    c.close = AnswerCmd::Enter;
   else if (!Integer(a[2], &c.index, error, "the answer") || c.index < 0) {
     if (error->empty()) *error = "the answer must be 0 or more, or esc";
     return std::nullopt;
@@ -382,10 +411,14 @@ Parsed ParseAnswer(Args& a, std::string* error) {
     DialogEdit edit;
     const std::string& verb = a[i];
     std::size_t need = verb == "type" ? 3 : 2;
-    if (verb == "type") edit.kind = DialogEdit::Type;
-    else if (verb == "toggle") edit.kind = DialogEdit::Toggle;
-    else if (verb == "radio") edit.kind = DialogEdit::Radio;
-    else return Bad(error, "unknown dialog edit '" + verb + "' (type ITEM TEXT, toggle ITEM, radio ITEM)");
+    if (verb == "type")
+      edit.kind = DialogEdit::Type;
+    else if (verb == "toggle")
+      edit.kind = DialogEdit::Toggle;
+    else if (verb == "radio")
+      edit.kind = DialogEdit::Radio;
+    else
+      return Bad(error, "unknown dialog edit '" + verb + "' (type ITEM TEXT, toggle ITEM, radio ITEM)");
     if (i + need > a.Size()) return Bad(error, "'" + verb + "' is missing its argument(s)");
     if (!Integer(a[i + 1], &edit.item, error, "the dialog item")) return std::nullopt;
     if (edit.kind == DialogEdit::Type) edit.text = a[i + 2];
@@ -474,7 +507,9 @@ Parsed ParseRegistry(Args& a, std::string* error) {
     c.dword = static_cast<unsigned long>(*v);
   } else if (op == "delete" || op == "delete-key" || op == "expect-missing") {
     if (!Count(a, 2, 2, error)) return std::nullopt;
-    c.op = op == "delete" ? RegistryCmd::Delete : op == "delete-key" ? RegistryCmd::DeleteKey : RegistryCmd::ExpectMissing;
+    c.op = op == "delete"       ? RegistryCmd::Delete
+           : op == "delete-key" ? RegistryCmd::DeleteKey
+                                : RegistryCmd::ExpectMissing;
   } else {
     return Bad(error, "unknown registry command '" + op + "'");
   }
@@ -495,10 +530,10 @@ Parsed ParseFile(Args& a, std::string* error) {
     c.text = a[3];
   } else if (op == "mkdir" || op == "delete" || op == "expect-exists" || op == "expect-missing") {
     if (!Count(a, 2, 2, error)) return std::nullopt;
-    c.op = op == "mkdir" ? FileCmd::MakeDir
-           : op == "delete" ? FileCmd::Delete
+    c.op = op == "mkdir"           ? FileCmd::MakeDir
+           : op == "delete"        ? FileCmd::Delete
            : op == "expect-exists" ? FileCmd::ExpectExists
-                                    : FileCmd::ExpectMissing;
+                                   : FileCmd::ExpectMissing;
   } else {
     return Bad(error, "unknown file command '" + op + "'");
   }

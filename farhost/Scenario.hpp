@@ -58,7 +58,7 @@ struct GetFilesCmd {
   int opMode = 0;
 };
 struct PutFilesCmd {
-  std::string folder;               // host form
+  std::string folder;              // host form
   std::vector<std::string> names;  // empty: every entry of the folder
   bool move = false;
   int opMode = 0;
@@ -144,10 +144,10 @@ struct FileCmd {
   std::string text;
 };
 
-using CommandBody =
-    std::variant<LoadCmd, UnloadCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd, ListCmd, PanelInfoCmd,
-                 KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd, VirtualCmd, EventCmd, CloseCmd, ConfigureCmd,
-                 LanguageCmd, UseCmd, PanelKindCmd, PanelCurrentCmd, PanelSelectCmd, AnswerCmd, ExpectCmd, RegistryCmd, FileCmd>;
+using CommandBody = std::variant<LoadCmd, UnloadCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd, ListCmd,
+                                 PanelInfoCmd, KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd, VirtualCmd, EventCmd,
+                                 CloseCmd, ConfigureCmd, LanguageCmd, UseCmd, PanelKindCmd, PanelCurrentCmd,
+                                 PanelSelectCmd, AnswerCmd, ExpectCmd, RegistryCmd, FileCmd>;
 
 struct Command {
   int line = 0;

@@ -11,9 +11,12 @@ namespace {
 
 const char* KindName(AnswerKind kind) {
   switch (kind) {
-    case AnswerKind::Message: return "message";
-    case AnswerKind::Menu: return "menu";
-    case AnswerKind::Dialog: return "dialog";
+    case AnswerKind::Message:
+      return "message";
+    case AnswerKind::Menu:
+      return "menu";
+    case AnswerKind::Dialog:
+      return "dialog";
   }
   return "?";
 }
@@ -79,8 +82,8 @@ UserAnswer ScriptedUI::ShowMessage(const MessageRequest& request) {
   note.Set("line", q->line);
   if (q->answer.close == AnswerCmd::Esc) return UserAnswer{-1, std::move(note)};
   if (q->answer.index >= static_cast<int>(request.buttons.size()))
-    return Fail(Misfit(q->line) + what + " has " + std::to_string(request.buttons.size()) +
-                " button(s), no button " + std::to_string(q->answer.index));
+    return Fail(Misfit(q->line) + what + " has " + std::to_string(request.buttons.size()) + " button(s), no button " +
+                std::to_string(q->answer.index));
   return UserAnswer{q->answer.index, std::move(note)};
 }
 
@@ -94,8 +97,7 @@ UserAnswer ScriptedUI::ShowMenu(const MenuRequest& request) {
   if (q->answer.close == AnswerCmd::Esc) return UserAnswer{-1, std::move(note)};
   int index = q->answer.index;
   if (index >= static_cast<int>(request.items.size()) || request.items[static_cast<std::size_t>(index)].separator)
-    return Fail(Misfit(q->line) + what + " has no item " + std::to_string(index) +
-                " to choose");
+    return Fail(Misfit(q->line) + what + " has no item " + std::to_string(index) + " to choose");
   return UserAnswer{index, std::move(note)};
 }
 
@@ -116,7 +118,8 @@ UserAnswer ScriptedUI::RunDialog(DialogRequest& request) {
     e.Set("item", edit.item);
     switch (edit.kind) {
       case DialogEdit::Type: {
-        if (!IsEdit(item.type)) return Fail(at + "item " + std::to_string(edit.item) + " of " + what + " is no edit field");
+        if (!IsEdit(item.type))
+          return Fail(at + "item " + std::to_string(edit.item) + " of " + what + " is no edit field");
         // A fixed-width field takes only as many characters as it is wide.
         std::string kept = edit.text;
         if (item.type == DI_FIXEDIT && item.x2 >= item.x1)
@@ -156,7 +159,9 @@ UserAnswer ScriptedUI::RunDialog(DialogRequest& request) {
   if (!edits.empty()) note.Set("edits", std::move(edits));
   int result = -1;
   switch (q->answer.close) {
-    case AnswerCmd::Esc: result = -1; break;
+    case AnswerCmd::Esc:
+      result = -1;
+      break;
     case AnswerCmd::Index:
       result = q->answer.index;
       if (result >= count)

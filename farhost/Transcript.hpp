@@ -50,9 +50,7 @@ class Transcript {
 // Marks a call as in progress for the duration of a scope.
 class CallScope {
  public:
-  CallScope(Transcript& transcript, std::string name) : transcript_(transcript) {
-    transcript_.Enter(std::move(name));
-  }
+  CallScope(Transcript& transcript, std::string name) : transcript_(transcript) { transcript_.Enter(std::move(name)); }
   ~CallScope() { transcript_.Leave(); }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;

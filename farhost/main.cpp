@@ -10,8 +10,8 @@
 
 #include "farhost/Host.hpp"
 #include "farhost/Native.hpp"
-#include "farhost/Runner.hpp"
 #include "farhost/RunRegistry.hpp"
+#include "farhost/Runner.hpp"
 #include "farhost/Scenario.hpp"
 #include "farhost/ScriptedUI.hpp"
 #include "farhost/Transcript.hpp"
@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
       Runner runner(host, ui, transcript);
       RunResult result = runner.Run(*commands);
       exitCode = result.exitCode;
-      if (exitCode != kExitPassed) std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), result.message.c_str());
+      if (exitCode != kExitPassed)
+        std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), result.message.c_str());
     }
   }
   if (!options.keepWork) {

@@ -1,6 +1,6 @@
-#include "farhost/Expect.hpp"
-
 #include <gtest/gtest.h>
+
+#include "farhost/Expect.hpp"
 
 namespace {
 
@@ -35,8 +35,7 @@ TEST(FarhostExpect, ValuesMatchTheirTextByKind) {
       {json::Value(json::Array{"a b"}), Condition::Contains, "a b", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ValueMatches(c.value, c.op, c.expected), c.matches)
-        << json::Serialize(c.value) << " vs " << c.expected;
+    EXPECT_EQ(ValueMatches(c.value, c.op, c.expected), c.matches) << json::Serialize(c.value) << " vs " << c.expected;
 }
 
 std::vector<json::Value> Events(std::initializer_list<const char*> lines) {

@@ -9,8 +9,8 @@
 
 #include "farhost/Host.hpp"
 #include "farhost/Native.hpp"
-#include "farhost/Runner.hpp"
 #include "farhost/RunRegistry.hpp"
+#include "farhost/Runner.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -80,11 +80,11 @@ class FarhostHost : public ::testing::Test {
 };
 
 TEST_F(FarhostHost, LoadsTheModuleAndTreatsMissingExportsAsAbsent) {
-  auto out = Run(
-      "info\n"
-      "open plugins\n"
-      "virtual \\X\n"
-      "makedir NEW\n");
+  auto out =
+      Run("info\n"
+          "open plugins\n"
+          "virtual \\X\n"
+          "makedir NEW\n");
   EXPECT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Field("load", "exports.#"), "14");
   EXPECT_EQ(out.Field("load", "missing"), R"(["GetVirtualFindData","FreeVirtualFindData","MakeDirectory"])");
@@ -122,17 +122,17 @@ TEST_F(FarhostHost, ServesMessagesOfTheChosenLanguage) {
 }
 
 TEST_F(FarhostHost, ListingsAreCopiedThenHandedBack) {
-  auto out = Run(
-      "open disks\n"
-      "panelinfo\n"
-      "list opmode=find\n"
-      "panel this current ДОК\n"
-      "key Ctrl+Z\n"
-      "panel this select FILE.TXT SUB\n"
-      "key Ctrl+Z\n"
-      "panel this current index=1\n"
-      "panel this select\n"
-      "key Ctrl+Z\n");
+  auto out =
+      Run("open disks\n"
+          "panelinfo\n"
+          "list opmode=find\n"
+          "panel this current ДОК\n"
+          "key Ctrl+Z\n"
+          "panel this select FILE.TXT SUB\n"
+          "key Ctrl+Z\n"
+          "panel this current index=1\n"
+          "panel this select\n"
+          "key Ctrl+Z\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Field("GetFindData", "OpMode"), "2");
   EXPECT_EQ(out.Field("GetFindData", "PanelItems.0.Description"), "first file");
@@ -150,14 +150,14 @@ TEST_F(FarhostHost, ListingsAreCopiedThenHandedBack) {
 }
 
 TEST_F(FarhostHost, DialogAnswersReachThePlugin) {
-  auto out = Run(
-      "open disks\n"
-      "answer dialog 7 type 2 C:\\NEW type 3 'Ё2' toggle 1 radio 5\n"
-      "key F2\n"
-      "answer dialog esc toggle 1\n"
-      "key F2\n"
-      "answer dialog enter\n"
-      "configure 0\n");
+  auto out =
+      Run("open disks\n"
+          "answer dialog 7 type 2 C:\\NEW type 3 'Ё2' toggle 1 radio 5\n"
+          "key F2\n"
+          "answer dialog esc toggle 1\n"
+          "key F2\n"
+          "answer dialog enter\n"
+          "configure 0\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Field("Dialog", "Items.2.History"), "FAKE-Folder");
   EXPECT_EQ(out.Field("Dialog", "Items.6.Data"), "ДОК");
@@ -170,16 +170,16 @@ TEST_F(FarhostHost, DialogAnswersReachThePlugin) {
 }
 
 TEST_F(FarhostHost, MenusAndBoxesAnswerByIndex) {
-  auto out = Run(
-      "open disks\n"
-      "answer menu 2\n"
-      "key F9\n"
-      "answer menu esc\n"
-      "key F9\n"
-      "answer message 0\n"
-      "key F8\n"
-      "answer message esc\n"
-      "key F8\n");
+  auto out =
+      Run("open disks\n"
+          "answer menu 2\n"
+          "key F9\n"
+          "answer menu esc\n"
+          "key F9\n"
+          "answer message 0\n"
+          "key F8\n"
+          "answer message esc\n"
+          "key F8\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Field("Menu", "Items.2.Selected"), "1");
   EXPECT_EQ(out.Field("Menu", "result", 1), "-1");
@@ -199,16 +199,20 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
       {"open disks\nkey F8\n", "line 2: the plug-in showed a message box \"Delete\" that the scenario does not answer"},
       {"open disks\nanswer menu 0\nkey F8\n",
        "line 3: the answer of line 2 is for a menu, but the plug-in showed a message box \"Delete\""},
-      {"open disks\nanswer message 2\nkey F8\n", "line 3: the answer of line 2 does not fit: a message box \"Delete\" has 2 button(s), no button 2"},
-      {"open disks\nanswer menu 1\nkey F9\n", "line 3: the answer of line 2 does not fit: a menu \"Choose\" has no item 1 to choose"},
-      {"open disks\nanswer dialog 7 type 1 x\nkey F2\n", "line 3: the answer of line 2 does not fit: item 1 of a dialog \"FakeDialog\" is no edit field"},
+      {"open disks\nanswer message 2\nkey F8\n",
+       "line 3: the answer of line 2 does not fit: a message box \"Delete\" has 2 button(s), no button 2"},
+      {"open disks\nanswer menu 1\nkey F9\n",
+       "line 3: the answer of line 2 does not fit: a menu \"Choose\" has no item 1 to choose"},
+      {"open disks\nanswer dialog 7 type 1 x\nkey F2\n",
+       "line 3: the answer of line 2 does not fit: item 1 of a dialog \"FakeDialog\" is no edit field"},
       {"open disks\nanswer dialog 7 toggle 2\nkey F2\n", "is no check box"},
       {"open disks\nanswer dialog 7 radio 1\nkey F2\n", "is no radio button"},
       {"open disks\nanswer dialog 9\nkey F2\n", "has 9 items, none 9 to close it"},
       {"open disks\nanswer dialog 7 type 12 x\nkey F2\n", "has 9 items, no item 12"},
       {"open disks\nanswer message 0\nkey F9\n", "line 3: the answer of line 2 is for a message"},
       {"answer message 0\nopen disks\nlist\n", "line 1: the answer was not used by the call of line 2"},
-      {"open disks\nkey Shift+F3\nexpect Viewer exists=true\n", "line 3: expectation failed: no event Viewer exists=true"},
+      {"open disks\nkey Shift+F3\nexpect Viewer exists=true\n",
+       "line 3: expectation failed: no event Viewer exists=true"},
       // Plain expectations keep transcript order (a call's event follows its
       // services'); "no" looks at the whole step.
       {"open disks\nkey Shift+F3\nexpect ProcessKey\nexpect Viewer\n", "line 4: expectation failed: no event Viewer"},
@@ -235,8 +239,9 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
 TEST_F(FarhostHost, RuleBreakingOfThePluginFailsTheRunUnlessExpected) {
   auto unrestored = Run("open disks\nkey F6\n");
   EXPECT_EQ(unrestored.result.exitCode, kExitProblems);
-  EXPECT_NE(unrestored.result.message.find("line 2: the plug-in broke the host's rules: screens saved and not restored: 1"),
-            std::string::npos)
+  EXPECT_NE(
+      unrestored.result.message.find("line 2: the plug-in broke the host's rules: screens saved and not restored: 1"),
+      std::string::npos)
       << unrestored.result.message;
 
   auto expected = Run("open disks\nkey F6\nexpect problem text~screens\n");
@@ -248,16 +253,16 @@ TEST_F(FarhostHost, RuleBreakingOfThePluginFailsTheRunUnlessExpected) {
 }
 
 TEST_F(FarhostHost, ControlRereadsPanelsAsTheHostDoes) {
-  auto out = Run(
-      "open disks\n"
-      "panelinfo\n"
-      "list\n"
-      "panel this select FILE.TXT\n"
-      "key F7\n"
-      "panel other info\n"
-      "key F7\n"
-      "key Shift+F3\n"
-      "key Ctrl+Z\n");
+  auto out =
+      Run("open disks\n"
+          "panelinfo\n"
+          "list\n"
+          "panel this select FILE.TXT\n"
+          "key F7\n"
+          "panel other info\n"
+          "key F7\n"
+          "key Shift+F3\n"
+          "key Ctrl+Z\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   // (Control 0 is the fake's call during OpenPlugin.) F7 with a file panel
   // beside: this panel is read again and both are redrawn.
@@ -287,15 +292,15 @@ TEST_F(FarhostHost, AClosePluginRequestClosesAfterTheCall) {
 
 TEST_F(FarhostHost, PutFilesHandsOverRealFilesFromTheirFolder) {
   std::string before = sys::GetCurrentDirectory();
-  auto out = Run(
-      "file mkdir ${WORK}\\SRC\n"
-      "file write ${WORK}\\SRC\\b.txt 12345\n"
-      "file write ${WORK}\\SRC\\A.TXT 1\n"
-      "file mkdir ${WORK}\\SRC\\DIR\n"
-      "open disks\n"
-      "put ${WORK}\\SRC move opmode=silent\n"
-      "put ${WORK}\\SRC B.TXT\n"
-      "put ${WORK}\\SRC NOPE\n");
+  auto out =
+      Run("file mkdir ${WORK}\\SRC\n"
+          "file write ${WORK}\\SRC\\b.txt 12345\n"
+          "file write ${WORK}\\SRC\\A.TXT 1\n"
+          "file mkdir ${WORK}\\SRC\\DIR\n"
+          "open disks\n"
+          "put ${WORK}\\SRC move opmode=silent\n"
+          "put ${WORK}\\SRC B.TXT\n"
+          "put ${WORK}\\SRC NOPE\n");
   EXPECT_EQ(sys::GetCurrentDirectory(), before);
   EXPECT_NE(out.result.message.find("line 8: 'NOPE' is not in"), std::string::npos) << out.result.message;
   EXPECT_EQ(out.Field("Message", "Lines", 0), R"(["cwd SRC","move 1 opmode 1","DIR 0","A.TXT 1","b.txt 5"])");
@@ -305,13 +310,13 @@ TEST_F(FarhostHost, PutFilesHandsOverRealFilesFromTheirFolder) {
 }
 
 TEST_F(FarhostHost, GetFilesAndOpenFileUseTheHostsBuffers) {
-  auto out = Run(
-      "file write ${WORK}\\A.FAK FAKE12345\n"
-      "file write ${WORK}\\B.BIN NOTFAKE\n"
-      "openfile ${WORK}\\A.FAK bytes=6\n"
-      "list\n"
-      "get SUB ДОК to ${WORK}\\OUT\n"
-      "openfile ${WORK}\\B.BIN\n");
+  auto out =
+      Run("file write ${WORK}\\A.FAK FAKE12345\n"
+          "file write ${WORK}\\B.BIN NOTFAKE\n"
+          "openfile ${WORK}\\A.FAK bytes=6\n"
+          "list\n"
+          "get SUB ДОК to ${WORK}\\OUT\n"
+          "openfile ${WORK}\\B.BIN\n");
   ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
   EXPECT_EQ(out.Field("OpenFilePlugin", "DataSize"), "6");
   EXPECT_EQ(out.Field("OpenFilePlugin", "result"), "1");
@@ -324,21 +329,21 @@ TEST_F(FarhostHost, GetFilesAndOpenFileUseTheHostsBuffers) {
 }
 
 TEST_F(FarhostHost, RegistryAndFileCommandsWorkUnderTheRootKey) {
-  auto out = Run(
-      "registry set MURVEK\\TapesDirectory 'C:\\Тапы'\n"
-      "registry expect MURVEK\\TapesDirectory 'C:\\Тапы'\n"
-      "registry set-dword MURVEK\\N 0xFFFFFFFF\n"
-      "registry expect MURVEK\\N 4294967295\n"
-      "registry delete MURVEK\\N\n"
-      "registry expect-missing MURVEK\\N\n"
-      "registry clear\n"
-      "registry expect-missing MURVEK\\TapesDirectory\n"
-      "file write ${WORK}\\R.TXT $'GET A\\r\\n'\n"
-      "file expect ${WORK}\\R.TXT $'GET A\\r\\n'\n"
-      "file expect-contains ${WORK}\\R.TXT 'T A'\n"
-      "file delete ${WORK}\\R.TXT\n"
-      "file expect-missing ${WORK}\\R.TXT\n"
-      "registry expect MURVEK\\TapesDirectory X\n");
+  auto out =
+      Run("registry set MURVEK\\TapesDirectory 'C:\\Тапы'\n"
+          "registry expect MURVEK\\TapesDirectory 'C:\\Тапы'\n"
+          "registry set-dword MURVEK\\N 0xFFFFFFFF\n"
+          "registry expect MURVEK\\N 4294967295\n"
+          "registry delete MURVEK\\N\n"
+          "registry expect-missing MURVEK\\N\n"
+          "registry clear\n"
+          "registry expect-missing MURVEK\\TapesDirectory\n"
+          "file write ${WORK}\\R.TXT $'GET A\\r\\n'\n"
+          "file expect ${WORK}\\R.TXT $'GET A\\r\\n'\n"
+          "file expect-contains ${WORK}\\R.TXT 'T A'\n"
+          "file delete ${WORK}\\R.TXT\n"
+          "file expect-missing ${WORK}\\R.TXT\n"
+          "registry expect MURVEK\\TapesDirectory X\n");
   EXPECT_EQ(out.result.exitCode, kExitFailed);
   EXPECT_EQ(out.result.message, "line 14: registry MURVEK\\TapesDirectory: no such value");
   // Values are kept in the plug-in's code page.

@@ -1,6 +1,6 @@
-#include "farhost/Json.hpp"
-
 #include <gtest/gtest.h>
+
+#include "farhost/Json.hpp"
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST(FarhostJson, ReadsEscapesAndSurrogatePairs) {
 }
 
 TEST(FarhostJson, RefusesBrokenTextWithTheOffset) {
-  for (const char* bad : {"", "{", "[1,]", R"({"a" 1})", R"("abc)", "1.5", "tru", "[1] 2", "\"a\nb\"",
-                          R"("\ud800\u0041")", R"("\q")"}) {
+  for (const char* bad :
+       {"", "{", "[1,]", R"({"a" 1})", R"("abc)", "1.5", "tru", "[1] 2", "\"a\nb\"", R"("\ud800\u0041")", R"("\q")"}) {
     std::string error;
     EXPECT_FALSE(json::Parse(bad, &error)) << bad;
     EXPECT_NE(error.find("offset"), std::string::npos) << bad;
@@ -60,10 +60,20 @@ TEST(FarhostJson, LooksUpFieldPaths) {
     const char* path;
     const char* expected;  // JSON of the result, or nullptr when nothing
   } cases[] = {
-      {"Items.1.Data", R"("bc")"}, {"Items.-1.Data", R"("bc")"}, {"Items.#", "2"}, {"Items.1.Data.#", "2"},
-      {"o.#", "1"},                {"n", "null"},                {"o.k", "true"}, {"Items.2", nullptr},
-      {"Items.-3", nullptr},       {"Items.x", nullptr},         {"n.#", nullptr}, {"missing", nullptr},
-      {"o.k.deeper", nullptr},     {"Items.", nullptr},
+      {"Items.1.Data", R"("bc")"},
+      {"Items.-1.Data", R"("bc")"},
+      {"Items.#", "2"},
+      {"Items.1.Data.#", "2"},
+      {"o.#", "1"},
+      {"n", "null"},
+      {"o.k", "true"},
+      {"Items.2", nullptr},
+      {"Items.-3", nullptr},
+      {"Items.x", nullptr},
+      {"n.#", nullptr},
+      {"missing", nullptr},
+      {"o.k.deeper", nullptr},
+      {"Items.", nullptr},
   };
   for (const auto& c : cases) {
     auto found = json::Lookup(*event, c.path);

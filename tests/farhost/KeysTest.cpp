@@ -1,7 +1,6 @@
-#include "farhost/Keys.hpp"
-
 #include <gtest/gtest.h>
 
+#include "farhost/Keys.hpp"
 #include "host/FARIntf.hpp"
 
 namespace {
@@ -42,8 +41,8 @@ TEST(FarhostKeys, NamesGiveTheHostsCodeAndControlState) {
 }
 
 TEST(FarhostKeys, RefusesWhatIsNoKey) {
-  for (const char* bad : {"", "F0", "F13", "Shift+", "Shift+Shift+F3", "Hyper+F3", "Ctrl+", "+F3", "AB", "256", "0x72",
-                          "F3+Shift"})
+  for (const char* bad :
+       {"", "F0", "F13", "Shift+", "Shift+Shift+F3", "Hyper+F3", "Ctrl+", "+F3", "AB", "256", "0x72", "F3+Shift"})
     EXPECT_FALSE(ParseKey(bad)) << bad;
 }
 

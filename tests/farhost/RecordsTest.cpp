@@ -1,10 +1,9 @@
-#include "farhost/Records.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "farhost/Native.hpp"
+#include "farhost/Records.hpp"
 
 namespace {
 

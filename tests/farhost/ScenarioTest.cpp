@@ -1,7 +1,6 @@
-#include "farhost/Scenario.hpp"
-
 #include <gtest/gtest.h>
 
+#include "farhost/Scenario.hpp"
 #include "host/FARIntf.hpp"
 
 namespace {

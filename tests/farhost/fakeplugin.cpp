@@ -219,8 +219,8 @@ int WINAPI ProcessKey(HANDLE plugin, int key, unsigned int state) {
     Put(items[2].Text, "Second");
     items[2].Selected = 1;
     int breakCode = 5;
-    int chosen = g_info.Menu(g_info.ModuleNumber, -1, -1, 0, FMENU_WRAPMODE, "Choose", "Bottom", "FakeMenu",
-                             nullptr, &breakCode, items, 3);
+    int chosen = g_info.Menu(g_info.ModuleNumber, -1, -1, 0, FMENU_WRAPMODE, "Choose", "Bottom", "FakeMenu", nullptr,
+                             &breakCode, items, 3);
     Report({"chosen " + std::to_string(chosen), "break " + std::to_string(breakCode)});
     return 1;
   }
