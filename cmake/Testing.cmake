@@ -13,24 +13,16 @@ function(murvek_provide_gtest)
 endfunction()
 
 # Under Wine every test needs a running wine server; a setup test starts it
-# once and a cleanup test stops it, so that no test waits for Wine's
-# background services to let go of CTest's pipes.
+# and boots the prefix once, and a cleanup test ends it.
 function(murvek_wine_fixture)
   get_property(done GLOBAL PROPERTY MURVEK_WINE_FIXTURE)
   if(NOT CMAKE_CROSSCOMPILING OR done)
     return()
   endif()
   set_property(GLOBAL PROPERTY MURVEK_WINE_FIXTURE ON)
-  set(prefix ${CMAKE_BINARY_DIR}/wineprefix)
-  # A fresh prefix takes minutes where 32-bit code runs under an emulator;
-  # the server then stays up for the whole run.
-  add_test(NAME wine_setup
-    COMMAND /usr/bin/env WINEDEBUG=-all WINEPREFIX=${prefix} LC_ALL=ru_RU.UTF-8
-            WINEDLLOVERRIDES=mscoree,mshtml=
-            sh -c "mkdir -p '${prefix}'; wineserver -k 2>/dev/null; wineserver -p600 && wine wineboot --init >/dev/null 2>&1; true")
-  add_test(NAME wine_cleanup
-    COMMAND /usr/bin/env WINEPREFIX=${prefix} sh -c "wineserver -k 2>/dev/null; true")
-  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 2400)
+  add_test(NAME wine_setup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} boot)
+  add_test(NAME wine_cleanup COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} stop)
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine)
   set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)
 endfunction()
 
@@ -44,37 +36,12 @@ function(murvek_add_test name)
   endif()
 endfunction()
 
-# A GoogleTest suite made of the given sources. Natively each suite is a
-# program of its own, run as one test. Under Wine every process start costs
-# a minute or more (32-bit code may run under an emulator), so there the
-# suites are object libraries linked into one program, murvek_tests, run
-# once (murvek_gtest_runner adds it after the last suite).
+# A GoogleTest suite made of the given sources: a program of its own, run as
+# one test.
 function(murvek_gtest name)
   murvek_provide_gtest()
-  if(CMAKE_CROSSCOMPILING)
-    add_library(${name} OBJECT ${ARGN})
-    target_link_libraries(${name} PRIVATE GTest::gtest)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    set_property(GLOBAL APPEND PROPERTY MURVEK_GTEST_SUITES ${name})
-  else()
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    murvek_add_test(${name} ${name})
-  endif()
-endfunction()
-
-# Under Wine: the one program of every suite (see murvek_gtest).
-function(murvek_gtest_runner)
-  get_property(suites GLOBAL PROPERTY MURVEK_GTEST_SUITES)
-  if(NOT suites)
-    return()
-  endif()
-  add_executable(murvek_tests ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  foreach(suite ${suites})
-    target_link_libraries(murvek_tests PRIVATE ${suite})
-    add_dependencies(murvek_tests ${suite})
-  endforeach()
-  target_link_libraries(murvek_tests PRIVATE GTest::gtest_main)
-  murvek_add_test(murvek_tests murvek_tests)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  murvek_add_test(${name} ${name})
 endfunction()

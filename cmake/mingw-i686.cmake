@@ -14,16 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static runtime: the DLL and the executables import only KERNEL32 and msvcrt
-# (and the system DLLs they name), nothing from the compiler. Stripped: debug
-# sections would be mapped with the image, and a test program of tens of
-# megabytes does not even start where Wine runs under an emulator.
+# (and the system DLLs they name), nothing from the compiler. Stripped: the
+# shipped library carries no debug sections, and Wine maps smaller images.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -s")
 
-# Tests run under Wine in a prefix of the build folder, with a Russian locale
-# so that the OEM/ANSI pair is 866/1251 as on the POSIX side.
-# Mono and Gecko are never installed: nothing here needs them, and asking for
-# them costs minutes where Wine itself runs under an emulator.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env WINEDEBUG=-all,err+module WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-    WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=ru_RU.UTF-8 /usr/bin/wine)
+# Tests run under Wine in a prefix of the build folder (see wine-run).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wineprefix)

@@ -1,1 +1,0 @@
-// The suites bring all the tests; the program needs one source of its own.
