@@ -1,26 +1,12 @@
 #include "farhost/Expect.hpp"
 
-#include <charconv>
+#include <climits>
+
+#include "farhost/Scenario.hpp"
 
 namespace farhost {
 
 namespace {
-
-// An integer text (decimal, possibly negative, or 0x hex) as its decimal form.
-std::optional<std::string> CanonicalInteger(std::string_view text) {
-  bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  unsigned long long n = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), n, base);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  if (n == 0) return "0";
-  return (negative ? "-" : "") + std::to_string(n);
-}
 
 bool Equals(const json::Value& value, const std::string& expected) {
   if (value.IsNull()) return expected == "null";
@@ -29,8 +15,8 @@ bool Equals(const json::Value& value, const std::string& expected) {
     std::string text = value.NumberText();
     if (expected == "true") return text != "0";
     if (expected == "false") return text == "0";
-    auto canonical = CanonicalInteger(expected);
-    return canonical && *canonical == text;
+    auto number = ParseInteger(expected, ULLONG_MAX);
+    return number && std::to_string(*number) == text;
   }
   if (value.IsString()) return value.AsString() == expected;
   return json::Serialize(value) == expected;

@@ -488,8 +488,10 @@ void Host::ServiceFreeDirList(const PluginPanelItem* items) {
   if (items) Problem("FreeDirList of an array the host did not give");
 }
 
-int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {
-  bool exists = fileName && sys::FileExists(fileName);
+namespace {
+
+// What a Viewer and an Editor call have in common.
+json::Object FileWindowEvent(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {
   json::Object event;
   event.Set("FileName", TextValue(fileName));
   event.Set("Title", TextValue(title));
@@ -498,6 +500,14 @@ int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1,
   event.Set("X2", x2);
   event.Set("Y2", y2);
   event.Set("Flags", flags);
+  return event;
+}
+
+}  // namespace
+
+int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {
+  bool exists = fileName && sys::FileExists(fileName);
+  json::Object event = FileWindowEvent(fileName, title, x1, y1, x2, y2, flags);
   event.Set("exists", exists);
   // The viewer opens an existing file; a missing one only shows an error.
   event.Set("result", exists ? kTrue : 0);
@@ -508,14 +518,7 @@ int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1,
 int Host::ServiceEditor(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags,
                         int startLine, int startChar) {
   bool exists = fileName && sys::FileExists(fileName);
-  json::Object event;
-  event.Set("FileName", TextValue(fileName));
-  event.Set("Title", TextValue(title));
-  event.Set("X1", x1);
-  event.Set("Y1", y1);
-  event.Set("X2", x2);
-  event.Set("Y2", y2);
-  event.Set("Flags", flags);
+  json::Object event = FileWindowEvent(fileName, title, x1, y1, x2, y2, flags);
   event.Set("StartLine", startLine);
   event.Set("StartChar", startChar);
   event.Set("exists", exists);

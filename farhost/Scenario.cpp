@@ -1,6 +1,7 @@
 #include "farhost/Scenario.hpp"
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -143,9 +144,7 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, const 
 
 // ---- Values -------------------------------------------------------------------
 
-namespace {
-
-std::optional<long long> ParseInteger(std::string_view text) {
+std::optional<long long> ParseInteger(std::string_view text, unsigned long long limit) {
   bool negative = text.starts_with('-');
   if (negative) text.remove_prefix(1);
   int base = 10;
@@ -156,10 +155,14 @@ std::optional<long long> ParseInteger(std::string_view text) {
   if (text.empty()) return std::nullopt;
   unsigned long long n = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), n, base);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n > 0xFFFFFFFFull) return std::nullopt;
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n > limit ||
+      n > static_cast<unsigned long long>(LLONG_MAX))
+    return std::nullopt;
   long long v = static_cast<long long>(n);
   return negative ? -v : v;
 }
+
+namespace {
 
 std::optional<int> ParseInt(std::string_view text) {
   auto v = ParseInteger(text);

@@ -164,6 +164,10 @@ bool IsAction(const CommandBody& body);
 // nothing and sets error to "line N: reason".
 std::optional<std::vector<Command>> ParseScenario(std::string_view text, Variables variables, std::string* error);
 
+// An integer text: decimal or 0x hexadecimal, with an optional '-', whose
+// magnitude is at most `limit`.
+std::optional<long long> ParseInteger(std::string_view text, unsigned long long limit = 0xFFFFFFFFull);
+
 // Op mode words: a number, or names among silent, find, view, edit,
 // toplevel, descr joined by '|'.
 std::optional<int> ParseOpMode(std::string_view text);
