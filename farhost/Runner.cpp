@@ -39,6 +39,10 @@ RunResult Runner::Run(const std::vector<Command>& commands) {
   try {
     for (const auto& command : commands) Execute(command);
     Teardown();
+    // An answer that nothing asked for means the scenario is not what it
+    // seems: it fails at the answer's line.
+    if (ui_.HasAnswers())
+      Fail(ui_.FirstAnswerLine(), "the answer was never used: no call after it showed a box, dialog or menu");
   } catch (const Failure& failure) {
     result = {kExitFailed, failure.message};
     // What is open is still closed, as the host does; its failures no longer count.

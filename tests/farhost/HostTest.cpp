@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "farhost/Events.hpp"
 #include "farhost/Host.hpp"
 #include "farhost/Native.hpp"
 #include "farhost/RunRegistry.hpp"
@@ -48,6 +49,7 @@ class FarhostHost : public ::testing::Test {
     std::string error;
     registry_ = RunRegistry::Open((work_ / "test.reg").string(), true, &error);
     ASSERT_TRUE(registry_) << error;
+    ASSERT_TRUE(registry_->Begin(&error)) << error;
   }
   void TearDown() override {
     registry_.reset();
@@ -72,6 +74,10 @@ class FarhostHost : public ::testing::Test {
     Runner runner(host, ui, transcript);
     Outcome outcome{runner.Run(*commands), {}};
     outcome.events = transcript.Events();
+    // What the host writes is what the list of events says it writes (the
+    // list that expectations are checked against).
+    for (const auto& event : outcome.events)
+      if (auto problem = EventProblem(event)) ADD_FAILURE() << *problem << ": " << json::Serialize(event);
     return outcome;
   }
 
@@ -211,6 +217,7 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
       {"open disks\nanswer dialog 7 type 12 x\nkey F2\n", "has 9 items, no item 12"},
       {"open disks\nanswer message 0\nkey F9\n", "line 3: the answer of line 2 is for a message"},
       {"answer message 0\nopen disks\nlist\n", "line 1: the answer was not used by the call of line 2"},
+      {"open disks\nlist\nanswer message 0\n", "line 3: the answer was never used"},
       {"open disks\nkey Shift+F3\nexpect Viewer exists=true\n",
        "line 3: expectation failed: no event Viewer exists=true"},
       // Plain expectations keep transcript order (a call's event follows its
