@@ -159,7 +159,8 @@ void Runner::Registry(const RegistryCmd& c) {
   std::string path = host_.RootKey();
   std::string valueName;
   if (c.op != RegistryCmd::Clear) {
-    std::string relative = ScenarioPath(c.path);
+    // Names are stored as the plug-in's texts are: in the OEM code page.
+    std::string relative = Utf8ToOem(c.path);
     std::size_t cut = relative.rfind('\\');
     bool wholeKey = c.op == RegistryCmd::DeleteKey;
     std::string keyPart = wholeKey ? relative : (cut == std::string::npos ? "" : relative.substr(0, cut));

@@ -359,6 +359,14 @@ TEST_F(FarhostHost, RegistryAndFileCommandsWorkUnderTheRootKey) {
   key->SetString("X", "\x92");  // 'Т' in CP866
   auto check = Run("registry expect MURVEK\\X Т\nregistry expect MURVEK\\X t\n");
   EXPECT_EQ(check.result.message, "line 2: registry MURVEK\\X: is \"Т\", expected \"t\"");
+  // ... and so are key and value names: one encoding in the whole file.
+  auto named = Run("registry set MURVEK\\Ключ\\Имя Т\nregistry expect MURVEK\\Ключ\\Имя Т\n");
+  ASSERT_EQ(named.result.exitCode, kExitPassed) << named.result.message;
+  auto oemKey = sys::RegistryKey::Open("Software\\Far\\Plugins\\MURVEK\\\x8A\xAB\xEE\xE7");  // Ключ
+  ASSERT_TRUE(oemKey);
+  auto value = oemKey->QueryValue("\x88\xAC\xEF");  // Имя
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->data, std::string("\x92\0", 2));
 }
 
 TEST_F(FarhostHost, TheTranscriptFileHoldsEveryEventAsOneLine) {
