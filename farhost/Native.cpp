@@ -137,9 +137,10 @@ std::size_t Utf8Length(unsigned char lead) {
 }
 
 // Converts whole texts with iconv; a character the target lacks, or bytes
-// the source cannot be read as, become the replacement.
+// the source cannot be read as, become the replacement; or, with stopAt,
+// the first of them ends the conversion and is kept there.
 std::string Convert(std::string_view text, const std::string& from, const std::string& to,
-                    std::string_view replacement) {
+                    std::string_view replacement, std::optional<std::string>* stopAt = nullptr) {
   const bool fromUtf8 = from == "UTF-8";
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
@@ -153,9 +154,13 @@ std::string Convert(std::string_view text, const std::string& from, const std::s
     std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      out += replacement;
       std::size_t skip = fromUtf8 ? Utf8Length(static_cast<unsigned char>(*in)) : 1;
       skip = skip < inLeft ? skip : inLeft;
+      if (stopAt) {
+        *stopAt = std::string(in, skip);
+        break;
+      }
+      out += replacement;
       in += skip;
       inLeft -= skip;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -172,22 +177,8 @@ std::string OemCharset() { return "CP" + std::to_string(sys::GetOEMCP()); }
 std::string OemToUtf8(std::string_view oem) { return Convert(oem, OemCharset(), "UTF-8", "\xEF\xBF\xBD"); }
 
 std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8) {
-  iconv_t cd = iconv_open(OemCharset().c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;  // refused earlier, by CodePageSetupProblem
   std::optional<std::string> lacking;
-  char buffer[256];
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      std::size_t length = Utf8Length(static_cast<unsigned char>(*in));
-      lacking = std::string(in, length < inLeft ? length : inLeft);
-      break;
-    }
-  }
-  iconv_close(cd);
+  Convert(utf8, "UTF-8", OemCharset(), "?", &lacking);
   return lacking;
 }
 
