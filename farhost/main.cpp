@@ -109,7 +109,8 @@ dialog item numbers: run the scenario with `answer dialog esc` before the
 call and read the Dialog event's Items in the transcript (Items.N is item N).
 
 exit: 0 passed, 1 scenario failed (message names the line), 2 usage or
-setup error (nothing was changed), 3 the plug-in broke the host's rules.
+setup error (nothing changed but the transcript, emptied at the start),
+3 the plug-in broke the host's rules.
 )";
 
 struct Options {

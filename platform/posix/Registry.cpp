@@ -1,8 +1,9 @@
 // HKEY_CURRENT_USER in one REGEDIT4 file. Every operation reads the file
 // afresh, so an open key sees what others changed; every change is made
 // under an advisory lock and written whole to a temporary file that is
-// renamed into place, so no value is lost or torn by a crash or a second
-// process.
+// renamed into place (through a symbolic link, keeping the file's mode), so
+// no value is lost or torn by a crash or a second process. A file the
+// reader refuses reads as empty and is never written.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -122,18 +123,18 @@ template <class Edit>
 bool ModifyRegistry(Edit edit) {
   auto named = RegistryFile();
   if (!named) return false;
-  const std::optional<std::string> file = FinalFile(*named);
-  MakeParentFolders(*file);
-  int lock = ::open((*file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::string file = FinalFile(*named);
+  MakeParentFolders(file);
+  int lock = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0) return false;
   int locked;
   while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
   }
   bool ok = false;
   if (locked == 0) {
-    if (auto document = LoadDocument(*file)) {
+    if (auto document = LoadDocument(file)) {
       Change change = edit(*document);
-      ok = change == Change::kNone || (change == Change::kMade && SaveDocument(*file, *document));
+      ok = change == Change::kNone || (change == Change::kMade && SaveDocument(file, *document));
     }
   }
   ::close(lock);  // releases the lock
