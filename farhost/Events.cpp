@@ -94,10 +94,22 @@ constexpr Field kOpenPluginFields[] = {Scalar("OpenFrom"), Scalar("Item"), Scala
 constexpr Field kOpenFilePluginFields[] = {Scalar("Name"), Scalar("DataSize"), Scalar("result")};
 constexpr Field kHandleFields[] = {Scalar("hPlugin")};
 constexpr Field kGetOpenPluginInfoFields[] = {
-    Scalar("hPlugin"),          Scalar("StructSize"),       Scalar("Flags"),           Scalar("HostFile"),
-    Scalar("CurDir"),           Scalar("Format"),           Scalar("PanelTitle"),      Many("InfoLines", kInfoLine),
-    Scalar("InfoLinesNumber"),  Scalars("DescrFiles"),      Scalar("DescrFilesNumber"), Many("PanelModesArray", kPanelMode),
-    Scalar("PanelModesNumber"), Scalar("StartPanelMode"),   Scalar("StartSortMode"),   Scalar("StartSortOrder"),
+    Scalar("hPlugin"),
+    Scalar("StructSize"),
+    Scalar("Flags"),
+    Scalar("HostFile"),
+    Scalar("CurDir"),
+    Scalar("Format"),
+    Scalar("PanelTitle"),
+    Many("InfoLines", kInfoLine),
+    Scalar("InfoLinesNumber"),
+    Scalars("DescrFiles"),
+    Scalar("DescrFilesNumber"),
+    Many("PanelModesArray", kPanelMode),
+    Scalar("PanelModesNumber"),
+    Scalar("StartPanelMode"),
+    Scalar("StartSortMode"),
+    Scalar("StartSortOrder"),
     Of("KeyBar", kKeyBar),
 };
 constexpr Field kSetDirectoryFields[] = {Scalar("hPlugin"), Scalar("Dir"), Scalar("OpMode"), Scalar("result")};

@@ -94,11 +94,12 @@ std::string OemCodePageName() { return std::to_string(GetOEMCP()); }
 std::optional<std::string> CodePageSetupProblem() {
   const std::pair<const char*, UINT> variables[] = {{"FARHOST_OEMCP", GetOEMCP()}, {"FARHOST_ACP", GetACP()}};
   for (const auto& [name, system] : variables) {
-    auto problem = CodePageVariableProblem(name, [name = name, system = system](unsigned value) -> std::optional<std::string> {
-      if (value == system) return std::nullopt;
-      return std::string(name) + "=" + std::to_string(value) +
-             " has no effect on Windows: the system's code page " + std::to_string(system) + " is used";
-    });
+    auto problem =
+        CodePageVariableProblem(name, [name = name, system = system](unsigned value) -> std::optional<std::string> {
+          if (value == system) return std::nullopt;
+          return std::string(name) + "=" + std::to_string(value) +
+                 " has no effect on Windows: the system's code page " + std::to_string(system) + " is used";
+        });
     if (problem) return problem;
   }
   return std::nullopt;

@@ -311,8 +311,9 @@ std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* erro
   if (lines.empty() || Trim(lines[0]) != kHeader) return refuse(0, "no REGEDIT4 header: not a registry file");
   if (text.find('\0') != std::string_view::npos) {
     std::size_t at = text.find('\0');
-    return refuse(static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
-                  "a NUL byte");
+    return refuse(
+        static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+        "a NUL byte");
   }
   RegKeyNode* current = nullptr;
   for (std::size_t i = 1; i < lines.size(); ++i) {

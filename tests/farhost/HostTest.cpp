@@ -229,7 +229,8 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
       {"open disks 99\nexpect OpenPlugin result=-1\nlist\n", "line 3: 'list' needs an open instance"},
       {"open disks\nlist\nget NOPE to \\X\n", "line 3: 'NOPE' is not an item of the last listing"},
       {"open disks\nlist\nget .. to \\X\n", "line 3: '..' is not an item"},
-      {"open disks\npanel this current NOPE\n", "line 2: 'NOPE' is not an item of that panel (it has no items yet: run `list` first)"},
+      {"open disks\npanel this current NOPE\n",
+       "line 2: 'NOPE' is not an item of that panel (it has no items yet: run `list` first)"},
       {"use 3\n", "line 1: instance 3 is not open"},
   };
   for (const auto& c : cases) {
