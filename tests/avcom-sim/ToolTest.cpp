@@ -4,7 +4,7 @@
 #include <chrono>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WinApi.hpp"
 #else
 #include <sys/stat.h>
 #endif
@@ -17,20 +17,15 @@ using namespace avcom;
 
 namespace {
 
-std::string Native(std::string path) {
-#ifndef _WIN32
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-#endif
-  return path;
-}
-
 void SetReadOnly(const std::string& path, bool readOnly) {
 #ifdef _WIN32
   SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
 #else
-  ::chmod(Native(path).c_str(), readOnly ? 0444 : 0644);
+  std::string native = path;
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  ::chmod(native.c_str(), readOnly ? 0444 : 0644);
 #endif
 }
 
