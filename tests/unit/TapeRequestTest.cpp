@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "levels/TapeLevelU.hpp"
@@ -93,14 +94,15 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
 
   host.menuAnswers = {0};
   EXPECT_TRUE(level->PlaceRequest());
-  const std::string source = folder.Path() + "\\";
+  // Local directories in their short form where the system has one.
+  const std::string source = ShortPathOf(folder.Path() + "\\");
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <DOCS\\> <A.TXT> <E:\\OUT\\>\r\n"
                                                   "GETDIR <DOCS\\> <SUB> <E:\\OUT\\>\r\n"
                                                   "PUTFILE <" + source + "> <LONGNA~1.TEX> <DOCS>\r\n"
                                                   "PUTDIR <" + source + "> <Folder> <DOCS>\r\n"
                                                   "DISMOUNT %s 100%\r\n"}));
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + source + "LONGNA~1.TEX to \\DOCS");
+  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + folder.Path() + "\\LONGNA~1.TEX to \\DOCS");
   EXPECT_EQ(level->PendingCount(), 0);
 }
 

@@ -49,6 +49,11 @@ struct CheckedRequest {
 // Checks every line in file order; the first fault decides.
 CheckedRequest CheckRequest(std::string_view content);
 
+// ASCII letters in capitals; every other byte as it is.
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // A tape directory's components (leading and trailing "\" optional).
 std::vector<std::string> TapeDirectoryParts(std::string_view tapeDirectory);
 

@@ -30,10 +30,6 @@ bool IsFile(const std::string& path) {
   return sys::FileExists(path);
 }
 
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), AsciiUpper);
   return text;
