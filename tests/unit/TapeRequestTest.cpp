@@ -13,8 +13,7 @@
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"
-#include "tests/unit/TempFolder.hpp"
-#include "tools/mktdr/TdrWriter.hpp"
+#include "tests/support/CatalogueFiles.hpp"
 
 namespace {
 
@@ -39,12 +38,11 @@ class TapeRequestTest : public ::testing::Test {
                   {56, "Request for tape %s"}};
     Settings = TSettings{};
     Settings.SituatedLocally = false;
-    Settings.RequestFolder = folder.Path();
+    Settings.RequestFolder = folder.Folder();
     Settings.DriveLettersSubstitution = {"=", "", "", "", "", "", "", ""};  // every path as it is
     tdr::Tape tape;
     tape.entries.push_back({"DOCS\\A.TXT", false, 1, 0, 0, 0x20, std::nullopt});
-    catalogue = folder.Path() + "\\TAPE1.TDR";
-    tdr::SaveFile(catalogue, tdr::Write(tape), true);
+    catalogue = folder.Save("TAPE1.TDR", tape);
     plugin = std::make_unique<TPlugin>(catalogue.c_str());
     startFolder = sys::GetCurrentDirectory();
     level = dynamic_cast<TTapeLevel*>(plugin->CurrentLevel);
@@ -53,23 +51,18 @@ class TapeRequestTest : public ::testing::Test {
   void TearDown() override {
     sys::SetCurrentDirectory(startFolder);
     plugin.reset();
-    tdr::SaveFile(catalogue, "", false);  // writable again, so it can go
-    sys::DeleteFile(catalogue);
-    for (const sys::FindRecord& file : sys::FindFiles(folder.Path() + "\\*", 0)) {
-      sys::DeleteFile(folder.Path() + "\\" + file.name);
-    }
   }
   // The request files of the folder and their content.
   std::vector<std::string> Requests() {
     std::vector<std::string> contents;
-    for (const sys::FindRecord& file : sys::FindFiles(folder.Path() + "\\*", 0)) {
-      if (file.name != "TAPE1.TDR") contents.push_back(sys::ReadSharedFile(folder.Path() + "\\" + file.name).value());
+    for (const sys::FindRecord& file : sys::FindFiles(folder.Folder() + "\\*", 0)) {
+      if (file.name != "TAPE1.TDR") contents.push_back(sys::ReadSharedFile(folder.Folder() + "\\" + file.name).value());
     }
     return contents;
   }
 
   FakeHost host;
-  TempFolder folder;
+  CatalogueFiles folder;
   std::string catalogue;
   std::string startFolder;
   std::unique_ptr<TPlugin> plugin;
@@ -84,7 +77,7 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
   PluginPanelItem puts[] = {Item("Long name.text", "LONGNA~1.TEX"), Item("Folder", "", 0x10),
                             Item("A.TXT", "", 0x20, CatalogueEntryFlag)};
-  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Path()));
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_TRUE(level->PutFiles(puts, 3, 0, 0));
   PluginPanelItem gets[] = {Item("A.TXT", "", 0x20, CatalogueEntryFlag), Item("SUB", "", 0x10, CatalogueEntryFlag),
                             Item("Pending.txt")};
@@ -95,14 +88,14 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   host.menuAnswers = {0};
   EXPECT_TRUE(level->PlaceRequest());
   // Local directories in their short form where the system has one.
-  const std::string source = ShortPathOf(folder.Path() + "\\");
+  const std::string source = ShortPathOf(folder.Folder() + "\\");
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <DOCS\\> <A.TXT> <E:\\OUT\\>\r\n"
                                                   "GETDIR <DOCS\\> <SUB> <E:\\OUT\\>\r\n"
                                                   "PUTFILE <" + source + "> <LONGNA~1.TEX> <DOCS>\r\n"
                                                   "PUTDIR <" + source + "> <Folder> <DOCS>\r\n"
                                                   "DISMOUNT %s 100%\r\n"}));
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + folder.Path() + "\\LONGNA~1.TEX to \\DOCS");
+  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + folder.Folder() + "\\LONGNA~1.TEX to \\DOCS");
   EXPECT_EQ(level->PendingCount(), 0);
 }
 
@@ -123,7 +116,7 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   put.Owner = owner;
   put.CustomColumnNumber = 1;
   put.CustomColumnData = reinterpret_cast<char**>(&put);
-  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Path()));
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
   const PluginPanelItem kept = level->Puts[0];
   EXPECT_TRUE(kept.Owner == nullptr);
