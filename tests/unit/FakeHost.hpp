@@ -23,6 +23,12 @@ struct DialogCall {
   std::vector<FarDialogItem> items;  // as the plug-in handed them over
 };
 
+struct MenuCall {
+  unsigned flags = 0;
+  std::string title, bottom, helpTopic;
+  std::vector<FarMenuItem> items;
+};
+
 struct ControlCall {
   int command = 0;
   void* param = nullptr;
@@ -39,15 +45,26 @@ class FakeHost {
   std::map<int, std::string> texts;
   // Answers of the boxes to come; an unanswered box gives -1 (Esc).
   std::deque<int> messageAnswers;
+  // Runs when a box is shown, before it is answered (the user acting meanwhile).
+  std::function<void(const MessageCall&)> onMessage;
   // Dialog answer: may edit the items, gives the closing item's index.
   std::deque<std::function<int(FarDialogItem* items, int count)>> dialogAnswers;
   // The other panel's type for FCTL_GETANOTHERPANELINFO.
   int otherPanelType = PTYPE_FILEPANEL;
+  // This panel's items and current item for FCTL_GETPANELINFO.
+  std::vector<PluginPanelItem> panelItems;
+  int currentItem = 0;
 
   std::vector<MessageCall> messages;
   std::vector<DialogCall> dialogs;
   std::vector<ControlCall> controls;
   std::vector<std::string> viewed;
+  // Menu answers to come (an item index or -1); an unanswered menu gives -1.
+  std::deque<int> menuAnswers;
+  std::vector<MenuCall> menus;
+  // Screens saved and not yet restored, and how many were saved in all.
+  int screensHeld = 0;
+  int screensSaved = 0;
 
   const std::string& RootKey() const { return rootKey_; }
   // The full registry path of the plug-in's own section.
