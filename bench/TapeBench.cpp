@@ -2,7 +2,8 @@
 // memory to file size) measured in this one run on the same files, after a
 // warm-up read; the last lines of the output give one figure each:
 //   NAME ratio=R target=T
-// Usage: murvek_bench DATA_FOLDER [Google Benchmark options]
+// Usage: murvek_bench DATA_FOLDER [Google Benchmark options]; the exit
+// status is 3 when a figure misses its target.
 // DATA_FOLDER holds large.tdr, half.tdr, wide.tdr and the folder roots\ of
 // small catalogues, as ./dev bench makes them.
 #include <benchmark/benchmark.h>
@@ -64,16 +65,18 @@ double MemoryRatio(const std::string& file) {
   return static_cast<double>(after - before) / static_cast<double>(FileSize(file));
 }
 
-// Keeps each benchmark's real time per iteration.
+// Keeps each benchmark's real time per iteration, the least of its
+// repetitions (the one least disturbed by other work on the machine).
 class TimesReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.error_message.empty()) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
+      if (run.run_type != Run::RT_Iteration || !run.error_message.empty()) continue;
+      const double time = run.GetAdjustedRealTime();
+      const auto [at, added] = times.try_emplace(run.run_name.function_name, time);
+      if (!added && time < at->second) at->second = time;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -177,13 +180,15 @@ int main(int argc, char** argv) {
         {"memory", memory, 1.1},
     };
     std::cout << std::fixed;
+    int status = 0;
     for (const auto& figure : figures) {
+      if (figure.ratio > figure.target) status = 3;
       std::cout << figure.name << " ratio=" << std::setprecision(2) << figure.ratio
                 << " target=" << std::setprecision(1) << figure.target << "\n";
     }
+    return status;  // 3: a figure misses its target
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murvek_bench: %s\n", error.what());
     return 1;
   }
-  return 0;
 }
