@@ -224,7 +224,14 @@ std::string Write(const Tape& tape) {
 
 void SaveFile(const std::string& path, const std::string& bytes, bool readOnly) {
   namespace fs = std::filesystem;
+#ifdef _WIN32
   const fs::path file(path);
+#else
+  // The plug-in's paths use '\' on every target; the file system wants '/'.
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  const fs::path file(native);
+#endif
   const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   std::error_code error;
   if (fs::exists(file, error)) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, error);

@@ -50,7 +50,8 @@ struct Tape {
 std::string Write(const Tape& tape);
 
 // Writes the bytes to a file (replacing it) and makes it read-only (a tape
-// catalogue) or writable (a CD catalogue). Throws std::runtime_error naming
+// catalogue) or writable (a CD catalogue). Paths may use '\' as the plug-in
+// does (turned into '/' off Windows). Throws std::runtime_error naming
 // the file when it cannot be written.
 void SaveFile(const std::string& path, const std::string& bytes, bool readOnly);
 
