@@ -163,10 +163,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto& t = reporter.times;
-    auto ratio = [&](const char* a, const char* b) {
-      if (!t.count(a) || !t.count(b)) throw std::runtime_error(std::string("no time for ") + a + " or " + b);
-      return t.at(a) / t.at(b);
-    };
+    // A figure whose benchmarks were filtered out is not shown.
+    auto ratio = [&](const char* a, const char* b) { return t.count(a) && t.count(b) ? t.at(a) / t.at(b) : -1.0; };
     const struct {
       const char* name;
       double ratio;
@@ -182,6 +180,7 @@ int main(int argc, char** argv) {
     std::cout << std::fixed;
     int status = 0;
     for (const auto& figure : figures) {
+      if (figure.ratio < 0) continue;
       if (figure.ratio > figure.target) status = 3;
       std::cout << figure.name << " ratio=" << std::setprecision(2) << figure.ratio
                 << " target=" << std::setprecision(1) << figure.target << "\n";
