@@ -65,8 +65,9 @@ double MemoryRatio(const std::string& file) {
   return static_cast<double>(after - before) / static_cast<double>(FileSize(file));
 }
 
-// Keeps each benchmark's real time per iteration, the least of its
-// repetitions (the one least disturbed by other work on the machine).
+// Keeps each benchmark's CPU time per iteration, the least of its
+// repetitions: other work on a shared machine stretches real time and
+// disturbs some repetitions more than others.
 class TimesReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
@@ -74,7 +75,7 @@ class TimesReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || !run.error_message.empty()) continue;
-      const double time = run.GetAdjustedRealTime();
+      const double time = run.GetAdjustedCPUTime();
       const auto [at, added] = times.try_emplace(run.run_name.function_name, time);
       if (!added && time < at->second) at->second = time;
     }
@@ -94,10 +95,15 @@ void RegisterLoad(const Data& data, TPlugin& menuPlugin) {
   });
 }
 
-// The host's walk and the reference pass over one tape.
+// The host's walk and the reference pass over one tape, and the level's own
+// walk.
 void RegisterWalk(const std::string& name, TPlugin& plugin) {
   benchmark::RegisterBenchmark((name + "/reference").c_str(), [&plugin](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReferencePass(TapeLevelOf(plugin)));
+  });
+  // Not a figure: the level's share of the walk, for finding where time goes.
+  benchmark::RegisterBenchmark((name + "/level-walk").c_str(), [&plugin](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(LevelWalk(TapeLevelOf(plugin)));
   });
   benchmark::RegisterBenchmark((name + "/host-walk").c_str(), [&plugin](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(HostWalk(plugin));

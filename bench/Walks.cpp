@@ -26,6 +26,24 @@ std::size_t HostWalk(TPlugin& plugin) {
   return listed;
 }
 
+std::size_t LevelWalk(TTapeLevel& level, const std::string& path) {
+  PluginPanelItem* items = nullptr;
+  int count = 0;
+  level.GetFindData(&items, &count, OPM_FIND);
+  std::size_t listed = static_cast<std::size_t>(count);
+  for (int i = 0; i < count; ++i) {
+    if ((items[i].FindData.dwFileAttributes & sys::kAttrDirectory) == 0) continue;
+    const std::string name = items[i].FindData.cFileName;
+    const std::string below = path.empty() ? name : path + "\\" + name;
+    if (level.SetDirectory(below, OPM_FIND)) {
+      listed += LevelWalk(level, below);
+      level.SetDirectory(path, OPM_FIND);
+    }
+  }
+  level.FreeFindData(items, count);
+  return listed;
+}
+
 std::size_t ReferencePass(const TTapeLevel& level) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(level.Catalogue.data());
   const unsigned char* dirTable = bytes + level.DirTableOffset;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class TPlugin;
 class TTapeLevel;
@@ -12,6 +13,11 @@ class TTapeLevel;
 // subfolder by the name the listing gave, the same below it, SetDirectory("..")
 // back, FreeFindData. Gives the number of items listed.
 std::size_t HostWalk(TPlugin& plugin);
+
+// The same walk with the level's own SetDirectory and the whole paths that
+// the instance would hand it, without the instance's path work: the part
+// of the walk's time that the level itself takes.
+std::size_t LevelWalk(TTapeLevel& level, const std::string& path = "");
 
 // One pass over the directory table and one over the file table of a
 // well-formed catalogue that builds the panel items of every directory (as
