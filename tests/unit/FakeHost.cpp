@@ -59,6 +59,12 @@ struct FakeHostServices {
       auto* info = static_cast<PanelInfo*>(param);
       *info = PanelInfo{};
       info->PanelType = current->otherPanelType;
+      if (command == FCTL_GETPANELINFO) {
+        info->Plugin = 1;
+        info->PanelItems = current->panelItems.empty() ? nullptr : current->panelItems.data();
+        info->ItemsNumber = static_cast<int>(current->panelItems.size());
+        info->CurrentItem = current->currentItem;
+      }
     }
     return 1;
   }

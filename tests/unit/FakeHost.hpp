@@ -43,6 +43,9 @@ class FakeHost {
   std::deque<std::function<int(FarDialogItem* items, int count)>> dialogAnswers;
   // The other panel's type for FCTL_GETANOTHERPANELINFO.
   int otherPanelType = PTYPE_FILEPANEL;
+  // This panel's items and current item for FCTL_GETPANELINFO.
+  std::vector<PluginPanelItem> panelItems;
+  int currentItem = 0;
 
   std::vector<MessageCall> messages;
   std::vector<DialogCall> dialogs;

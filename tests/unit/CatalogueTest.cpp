@@ -1,0 +1,178 @@
+// The catalogue file: recognition, loading, the tape's figures, failures.
+#include <cstring>
+
+#include "common/Failure.hpp"
+#include "platform/System.hpp"
+#include "tests/unit/TapeFixture.hpp"
+
+namespace {
+
+struct Recognition {
+  const char* name;
+  std::vector<unsigned char> data;
+  bool accepted;
+};
+
+std::vector<unsigned char> Header(std::uint32_t value, std::size_t size = 4) {
+  std::vector<unsigned char> data(size, 0);
+  for (std::size_t i = 0; i < 4 && i < size; ++i) data[i] = static_cast<unsigned char>(value >> (8 * i));
+  return data;
+}
+
+}  // namespace
+
+TEST(IsCatalogue, NameExtensionSizeAndHeader) {
+  const std::vector<Recognition> cases = {
+      {"C:\\TDR\\tape07.tdr", Header(116), true},
+      {"TAPE07.TDR", Header(116, 200), true},
+      {"X:TAPE.Tdr", Header(116), true},
+      {"tape07.tdr.bak", Header(116), false},
+      {"tape07", Header(116), false},
+      {"tape07.td", Header(116), false},
+      {"C:\\A.TDR\\TAPE", Header(116), false},  // the dot is in a folder name
+      {"TAPE.TDR", Header(115), false},
+      {"TAPE.TDR", Header(117), false},
+      {"TAPE.TDR", {}, false},
+      {"TAPE.TDR", {116}, false},
+  };
+  for (const Recognition& c : cases) {
+    EXPECT_EQ(TTapeLevel::IsCatalogue(c.name, c.data.data(), static_cast<int>(c.data.size())), c.accepted)
+        << c.name << " with " << c.data.size() << " bytes";
+  }
+  EXPECT_FALSE(TTapeLevel::IsCatalogue("TAPE.TDR", Header(116).data(), -4));
+}
+
+TEST(IsCatalogue, TwoOrThreeBytesAreRefusedWithoutReadingFurther) {
+  for (int size : {2, 3}) {
+    // Exactly `size` bytes on the heap: a read past them is a sanitizer error.
+    auto data = std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
+    data[0] = 116;
+    for (int i = 1; i < size; ++i) data[i] = 0;
+    EXPECT_FALSE(TTapeLevel::IsCatalogue("TAPE.TDR", data.get(), size)) << size;
+  }
+}
+
+using CatalogueLoad = TapeTest;
+
+TEST_F(CatalogueLoad, FiguresOfATape) {
+  tdr::Tape tape = TapeOf({File("BIG.DAT", 184320000u)});  // 180000 KiB
+  tape.lengthSeconds = 3600;
+  tape.usedSeconds = 1800;
+  TTapeLevel& level = Open(tape);
+  EXPECT_EQ(level.UsedKB, 180000);
+  EXPECT_EQ(level.KBPerSecond, 100);
+  EXPECT_EQ(level.FreeSeconds, 1800);
+  EXPECT_EQ(level.FreeKB, 180000);
+  EXPECT_EQ(level.LengthSeconds, 3600);
+  EXPECT_EQ(level.UsedSeconds, 1800);
+  EXPECT_EQ(level.TapeName, "TAPE");
+  EXPECT_EQ(level.FileName, files.Folder() + "\\TAPE.TDR");
+  EXPECT_EQ(level.DirCount, 1);
+}
+
+TEST_F(CatalogueLoad, UsedKBRoundsTheTotalNotEachFile) {
+  struct Case {
+    std::vector<std::uint32_t> sizes;
+    std::int32_t usedKB;
+  };
+  const std::vector<Case> cases = {
+      {{1000, 1000, 1000}, 2},
+      {{1023, 1}, 1},
+      {{}, 0},
+      {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 12582911},  // the total needs more than 32 bits
+  };
+  for (const Case& c : cases) {
+    std::vector<tdr::Entry> entries;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(File("D\\F" + std::to_string(i), c.sizes[i]));
+    EXPECT_EQ(Open(TapeOf(entries)).UsedKB, c.usedKB) << c.sizes.size() << " files";
+  }
+}
+
+TEST_F(CatalogueLoad, FreeSecondsWrapAndFreeKBFollows) {
+  tdr::Tape tape = TapeOf({File("F", 160u * 1000u * 1024u)});  // 160000 KiB
+  tape.usedSeconds = 160;
+  tape.lengthSeconds = 100;
+  TTapeLevel& level = Open(tape);
+  EXPECT_EQ(level.FreeSeconds, 65476);
+  EXPECT_EQ(level.KBPerSecond, 1000);
+  EXPECT_EQ(level.FreeKB, 1000 * 65476);
+}
+
+TEST_F(CatalogueLoad, UnusedTapeOpensWithoutSpeed) {
+  tdr::Tape tape = TapeOf({File("F", 5000)});
+  tape.usedSeconds = 0;
+  TTapeLevel& level = Open(tape);
+  EXPECT_EQ(level.KBPerSecond, 0);
+  EXPECT_EQ(level.FreeKB, 0);
+  EXPECT_EQ(level.FreeSeconds, 3600);
+  EXPECT_EQ(level.UsedKB, 4);
+}
+
+TEST_F(CatalogueLoad, FormatCodes) {
+  for (std::uint16_t code : {0, 1, 2, 3, 4, 5, 0xFFFF}) {
+    tdr::Tape tape;
+    tape.formatCode = code;
+    EXPECT_EQ(Open(tape).TapeFormat, code == 2 || code == 4 ? 100 : 200) << code;
+  }
+}
+
+TEST_F(CatalogueLoad, DirCountFromTheTableSize) {
+  const std::string good = tdr::Write(TapeOf({Dir("A"), Dir("B"), Dir("C")}));
+  struct Case {
+    std::int32_t size;
+    std::uint16_t dirCount;
+  };
+  // Signed division, then 16 bits: a negative size gives a huge count.
+  for (const Case c : {Case{100, 2}, Case{160, 4}, Case{39, 0}, Case{-40, 65535}, Case{-400, 65526}}) {
+    EXPECT_EQ(OpenBytes(tdr::damage::WithDirTableSize(good, c.size)).DirCount, c.dirCount) << c.size;
+  }
+}
+
+TEST_F(CatalogueLoad, OnlyTheCatalogueLengthIsLoaded) {
+  const std::string whole = tdr::Write(TapeOf({File("A", 100, "first"), File("B", 2000)}));
+  EXPECT_EQ(OpenBytes(whole).Catalogue, whole);
+  // Cut inside the second file record: its size reads as zero.
+  const std::uint32_t cut = 116 + 32 + 20;
+  TTapeLevel& level = OpenBytes(tdr::damage::WithCatalogueLength(whole, cut));
+  EXPECT_EQ(level.Catalogue.size(), cut);
+  EXPECT_EQ(level.UsedKB, 0);
+  EXPECT_EQ(level.DirCount, 1);
+}
+
+TEST_F(CatalogueLoad, HugeFileCountsDoNotReadPastTheData) {
+  const std::string good = tdr::Write(TapeOf({File("A", 4096), Dir("D")}));
+  TTapeLevel& level = OpenBytes(tdr::damage::WithFileCount(tdr::damage::WithFileCount(good, 0, 65535), 1, 65535));
+  EXPECT_EQ(level.Index.TotalFiles(), 2u * 65535u);
+  // Every counted record is summed as found; records past the data add 0.
+  std::uint64_t total = 0;
+  for (std::uint64_t k = 0; k < 2u * 65535u; ++k) total += tdr::ReadU32(level.Catalogue, 116 + 32 * k + 28);
+  EXPECT_EQ(level.UsedKB, static_cast<std::int32_t>(total >> 10));
+  EXPECT_GE(level.UsedKB, 4);
+}
+
+TEST_F(CatalogueLoad, FailuresNameTheProblem) {
+  TPlugin top(nullptr);
+  const auto failureOf = [&top](const std::string& path) -> std::string {
+    try {
+      TTapeLevel level(top, path);
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    return "no failure";
+  };
+  const std::string good = tdr::Write(TapeOf({File("A", 1)}));
+  const std::string missing = files.Folder() + "\\MISSING.TDR";
+  EXPECT_EQ(failureOf(missing), "Cannot open file " + missing);
+  EXPECT_EQ(failureOf(files.Save("LONG.TDR", tdr::damage::WithCatalogueLength(good, 100000))), "Stream read error");
+  EXPECT_EQ(failureOf(files.Save("SHORT.TDR", good.substr(0, 10))), "Stream read error");
+  const std::string negative = files.Save("NEG.TDR", tdr::damage::WithCatalogueLength(good, 0x80000000u));
+  EXPECT_NE(failureOf(negative).find(negative), std::string::npos) << failureOf(negative);
+  EXPECT_NE(failureOf(negative).find("negative"), std::string::npos);
+}
+
+TEST_F(CatalogueLoad, ReadOnlyFileIsATapeWritableOneACD) {
+  const tdr::Tape tape = TapeOf({File("A")});
+  EXPECT_FALSE(Open(tape, true).IsCD);
+  EXPECT_TRUE(Open(tape, false).IsCD);
+  EXPECT_EQ(sys::GetFileAttributes(files.Folder() + "\\TAPE.TDR") & sys::kAttrReadOnly, 0u);
+}

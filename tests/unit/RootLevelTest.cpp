@@ -1,0 +1,192 @@
+// The root level: the tapes of TapesDirectory, and an instance walking
+// through real tape levels.
+#include <cstdio>
+
+#include "common/Failure.hpp"
+#include "levels/RootLevelU.hpp"
+#include "platform/System.hpp"
+#include "tests/unit/TapeFixture.hpp"
+
+namespace {
+
+// A tape level of the tests for the root level's questions.
+class AskedLevel : public TLevel {
+ public:
+  AskedLevel(bool mayClose, std::vector<std::string>& asked, std::string name)
+      : mayClose_(mayClose), asked_(asked), name_(std::move(name)) {}
+  void GetOpenPluginInfo(OpenPluginInfo&) override {}
+  bool GetFindData(PluginPanelItem**, int*, int) override { return true; }
+  bool CloseQuery() override {
+    asked_.push_back(name_);
+    return mayClose_;
+  }
+  bool GetVirtualFindData(PluginPanelItem** items, int* count, const std::string& path) override {
+    asked_.push_back(name_ + ":" + path);
+    PluginPanelItem* grown = AllocPanelItems(*count + 1);
+    for (int i = 0; i < *count; ++i) grown[i] = (*items)[i];
+    std::snprintf(grown[*count].FindData.cFileName, sizeof grown[*count].FindData.cFileName, "%s", name_.c_str());
+    FreePanelItems(*items, 0);
+    *items = grown;
+    ++*count;
+    return false;
+  }
+
+ private:
+  bool mayClose_;
+  std::vector<std::string>& asked_;
+  std::string name_;
+};
+
+}  // namespace
+
+class RootLevel : public TapeTest {
+ protected:
+  TRootLevel& Root() { return static_cast<TRootLevel&>(*plugin->RootLevel); }
+  std::vector<refwalk::ReferenceItem> RootItems() {
+    PluginPanelItem* items = nullptr;
+    int count = -1;
+    EXPECT_TRUE(Root().GetFindData(&items, &count, 0));
+    auto listed = refwalk::ItemsOf(items, count);
+    FreePanelItems(items, count);
+    return listed;
+  }
+};
+
+TEST_F(RootLevel, ListsEveryCatalogueAsAFolder) {
+  const std::string tape = tdr::Write(TapeOf({File("A")}));
+  const std::string tapePath = files.Save("tape1.tdr", tape, true);
+  files.Save("Cd2.TDR", tape, false);
+  files.Save("NOTES.TXT", "not a catalogue", false);
+  files.MakeFolder("FOLDER.TDR");
+  plugin = std::make_unique<TPlugin>(nullptr);
+
+  const auto items = RootItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].fileName, "CD2");
+  EXPECT_EQ(items[0].description, "M28");
+  EXPECT_EQ(items[0].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory);
+  EXPECT_EQ(items[1].fileName, "TAPE1");
+  EXPECT_EQ(items[1].description, "M27");
+  EXPECT_EQ(items[1].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory | sys::kAttrReadOnly);
+  EXPECT_EQ(items[1].size, tape.size());
+  EXPECT_EQ(items[1].flags, 0u);
+  const auto found = sys::FindFiles(tapePath, 0x2F);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(items[1].lastWriteTime,
+            (std::uint64_t{found[0].lastWriteTime.dwHighDateTime} << 32) | found[0].lastWriteTime.dwLowDateTime);
+  EXPECT_TRUE(Root().Tapes[0].second->IsCD);
+  EXPECT_FALSE(Root().Tapes[1].second->IsCD);
+  EXPECT_EQ(Root().Tapes[1].second->FindData.cAlternateFileName[0], '\0');
+}
+
+TEST_F(RootLevel, SortedByTapeNameAndOneFolderPerName) {
+  for (const char* name : {"ZULU.TDR", "alpha.tdr", "Mid.TDR", "A.B.TDR"}) files.Save(name, "x");
+#ifndef _WIN32
+  files.Save("MID.TDR", "y");  // the same tape name as Mid.TDR
+#endif
+  plugin = std::make_unique<TPlugin>(nullptr);
+  std::vector<std::string> names;
+  for (const auto& item : RootItems()) names.push_back(item.fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.B", "ALPHA", "MID", "ZULU"}));
+}
+
+TEST_F(RootLevel, EmptyOrMissingTapesDirectory) {
+  for (const std::string& folder : {files.Folder(), files.Folder() + "\\MISSING"}) {
+    Settings.TapesDirectory = folder;
+    plugin = std::make_unique<TPlugin>(nullptr);
+    PluginPanelItem stale{};
+    PluginPanelItem* items = &stale;
+    int count = -1;
+    EXPECT_TRUE(Root().GetFindData(&items, &count, 0));
+    EXPECT_EQ(items, nullptr);
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST_F(RootLevel, F8ShowsTheAboutBoxWhateverTheModifiers) {
+  plugin = std::make_unique<TPlugin>(nullptr);
+  for (unsigned state : {0u, 1u, 2u, 4u, 7u}) EXPECT_TRUE(Root().ProcessKey(VK_F8, state));
+  ASSERT_EQ(host.messages.size(), 5u);
+  EXPECT_EQ(host.messages[0].helpTopic, "Author");
+  EXPECT_EQ(host.messages[0].flags, 0u);
+  EXPECT_EQ(host.messages[0].items.size(), 7u);
+  EXPECT_EQ(host.messages[0].items.back(), "M0");
+  EXPECT_EQ(host.messages[0].buttons, 1);
+  EXPECT_TRUE(Root().ProcessKey(VK_F3, PKF_SHIFT));
+  EXPECT_EQ(host.messages.size(), 5u);
+  EXPECT_EQ(host.viewed.size(), 1u);
+  EXPECT_FALSE(Root().ProcessKey(VK_F2, 0));
+}
+
+TEST_F(RootLevel, AsksCreatedTapeLevelsInListOrder) {
+  for (const char* name : {"T1.TDR", "T2.TDR", "T3.TDR", "T4.TDR"}) files.Save(name, "x");
+  plugin = std::make_unique<TPlugin>(nullptr);
+  PluginPanelItem* items = nullptr;
+  int count = -1;
+  EXPECT_TRUE(Root().GetVirtualFindData(&items, &count, "C:\\DEST"));
+  EXPECT_EQ(items, nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(Root().CloseQuery());
+
+  std::vector<std::string> asked;
+  *Root().FindTape("T1") = std::make_unique<AskedLevel>(true, asked, "T1");
+  *Root().FindTape("t2") = std::make_unique<AskedLevel>(false, asked, "T2");
+  *Root().FindTape("T4") = std::make_unique<AskedLevel>(true, asked, "T4");
+  EXPECT_EQ(Root().FindTape("T5"), nullptr);
+  EXPECT_FALSE(Root().CloseQuery());
+  EXPECT_EQ(asked, (std::vector<std::string>{"T1", "T2"}));
+  EXPECT_TRUE(plugin->ProcessEvent(FE_CLOSE, nullptr));  // kept open
+
+  asked.clear();
+  EXPECT_TRUE(plugin->GetVirtualFindData(&items, &count, "C:\\DEST"));
+  EXPECT_EQ(asked, (std::vector<std::string>{"T1:C:\\DEST", "T2:C:\\DEST", "T4:C:\\DEST"}));
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(items[2].FindData.cFileName, "T4");
+  FreePanelItems(items, count);
+}
+
+TEST_F(RootLevel, EntersTapesOnceAndKeepsTheirLevels) {
+  files.Save("TAPE1.TDR", TapeOf({File("DIR\\SUB\\F"), File("A\\B\\G")}));
+  files.Save("TAPE2.TDR", TapeOf({File("X\\Y")}));
+  plugin = std::make_unique<TPlugin>(nullptr);
+  ASSERT_TRUE(plugin->SetDirectory("tape1\\dir", 0));
+  TLevel* tape1 = plugin->CurrentLevel;
+  EXPECT_EQ(plugin->Path, "TAPE1\\DIR");
+  EXPECT_EQ(Level().CurrentDir, "DIR");
+  ASSERT_TRUE(plugin->SetDirectory("SUB", 0));
+  EXPECT_EQ(Level().CurrentDir, "DIR\\SUB");
+  ASSERT_TRUE(plugin->SetDirectory("TAPE2\\X", 0));  // counts from the top
+  EXPECT_EQ(plugin->Path, "TAPE2\\X");
+  EXPECT_EQ(Level().TapeName, "TAPE2");
+  ASSERT_TRUE(plugin->SetDirectory("", 0));
+  EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
+  ASSERT_TRUE(plugin->SetDirectory("TAPE1", 0));
+  EXPECT_EQ(plugin->CurrentLevel, tape1);
+  EXPECT_EQ(Level().CurrentDir, "");
+  EXPECT_FALSE(plugin->SetDirectory("MISSING", 0));
+  EXPECT_EQ(plugin->Path, "TAPE1");
+}
+
+TEST_F(RootLevel, EmptyCDDriveCutsNoNames) {
+  Settings.CDDrive = "";
+  files.Save("TAPE1.TDR", TapeOf({File("A\\B\\F"), File("DIR\\F")}));
+  files.Save("TAPE2.TDR", TapeOf({File("X\\F")}));
+  plugin = std::make_unique<TPlugin>(nullptr);
+  ASSERT_TRUE(plugin->SetDirectory("TAPE1\\A\\B", 0));
+  EXPECT_EQ(plugin->Path, "TAPE1\\A\\B");
+  ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DIR", 0));
+  ASSERT_TRUE(plugin->SetDirectory("TAPE2\\X", 0));
+  EXPECT_EQ(plugin->Path, "TAPE2\\X");
+  EXPECT_EQ(Level().TapeName, "TAPE2");
+}
+
+TEST_F(RootLevel, ATapeThatCannotBeLoadedIsTriedAgain) {
+  const std::string path = files.Save("BROKEN.TDR", "short", true);
+  plugin = std::make_unique<TPlugin>(nullptr);
+  EXPECT_THROW(plugin->SetDirectory("BROKEN", 0), Failure);
+  EXPECT_EQ(*Root().FindTape("BROKEN"), nullptr);
+  EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
+  files.Save("BROKEN.TDR", tdr::Write(TapeOf({File("A")})), true);
+  EXPECT_TRUE(plugin->SetDirectory("BROKEN", 0));
+  EXPECT_EQ(plugin->Path, "BROKEN");
+}

@@ -1,0 +1,264 @@
+// Navigation inside a tape and its listing.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/System.hpp"
+#include "tests/unit/TapeFixture.hpp"
+
+namespace {
+
+// Root: A (holding B), C, DOCS (README.TXT, SUB), Docs; two files at the
+// root; file counts 2, 1, 3, 0, 1, 0, 0.
+tdr::Tape Tree() {
+  return TapeOf({File("R1"), File("R2"), File("A\\A1"), File("A\\B\\B1"), File("A\\B\\B2"), File("A\\B\\B3"),
+                 Dir("C"), File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), Dir("Docs")});
+}
+
+struct Place {
+  std::string dir;
+  std::uint16_t dirIndex;
+  std::int32_t dirFirstFile;
+  std::uint16_t dirFileCount;
+};
+
+}  // namespace
+
+using TapeNavigation = TapeTest;
+
+TEST_F(TapeNavigation, EntersDirectoriesByTheirRecords) {
+  TTapeLevel& level = Open(Tree());
+  const std::vector<Place> places = {
+      {"", 0, 0, 2},
+      {"A", 1, 2, 1},
+      {"A\\B", 2, 3, 3},
+      {"C", 3, 6, 0},           // found by skipping B, a deeper record
+      {"DOCS", 4, 6, 1},
+      {"DOCS\\SUB", 5, 7, 0},
+      {"DOCS\\", 4, 6, 1},      // an empty component ends the walk
+      {"DOCS\\\\X", 4, 6, 1},
+      {"Docs", 6, 7, 0},        // names compare byte for byte
+  };
+  for (const Place& place : places) {
+    ASSERT_TRUE(level.SetDirectory(place.dir, 0)) << place.dir;
+    EXPECT_EQ(level.CurrentDir, place.dir);
+    EXPECT_EQ(level.DirIndex, place.dirIndex) << place.dir;
+    EXPECT_EQ(level.DirFirstFile, place.dirFirstFile) << place.dir;
+    EXPECT_EQ(level.DirFileCount, place.dirFileCount) << place.dir;
+  }
+}
+
+TEST_F(TapeNavigation, RefusedPathsLeaveTheLevelWhereItWas) {
+  TTapeLevel& level = Open(Tree());
+  ASSERT_TRUE(level.SetDirectory("A\\B", 0));
+  for (const char* path : {"A\\C", "DOCS\\MISSING", "MISSING", "docs", "\\A", "A\\B\\C"}) {
+    EXPECT_FALSE(level.SetDirectory(path, 0)) << path;
+    EXPECT_EQ(level.CurrentDir, "A\\B");
+    EXPECT_EQ(level.DirIndex, 2);
+    EXPECT_EQ(level.DirFirstFile, 3);
+    EXPECT_EQ(level.DirFileCount, 3);
+  }
+}
+
+TEST_F(TapeNavigation, StoredLowerCaseCannotBeEnteredThroughTheInstance) {
+  Open(Tree());
+  // Upper-cased to DOCS: always the other record, never the one stored as Docs.
+  EXPECT_TRUE(plugin->SetDirectory("Docs", 0));
+  EXPECT_EQ(Level().DirIndex, 4);
+  EXPECT_TRUE(plugin->SetDirectory("docs\\sub", 0));
+  EXPECT_EQ(plugin->Path, "DOCS\\SUB");
+}
+
+TEST_F(TapeNavigation, RootOnlyCatalogue) {
+  TTapeLevel& level = Open(tdr::Tape{});
+  EXPECT_TRUE(level.SetDirectory("", 0));
+  EXPECT_FALSE(level.SetDirectory("A", 0));
+  EXPECT_TRUE(Items().empty());
+}
+
+TEST_F(TapeNavigation, NamesWithBlanksAndControlBytes) {
+  // "AB CD.TXT" is entered by its whole name but listed as AB.TXT; trailing
+  // control bytes do not count for entering, and a blank extension gives no dot.
+  TTapeLevel& level = Open(TapeOf({Dir("AB CD.TXT"), Dir("X\x01"), File("AB CD.TXT\\NOEXT")}));
+  EXPECT_TRUE(level.SetDirectory("AB CD.TXT", 0));
+  EXPECT_EQ(Names(), std::vector<std::string>{"NOEXT"});
+  EXPECT_TRUE(level.SetDirectory("X", 0));
+  ASSERT_TRUE(level.SetDirectory("", 0));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"AB.TXT", "X\x01"}));
+}
+
+using TapeListing = TapeTest;
+
+TEST_F(TapeListing, SubdirectoriesThenFilesWithTheirRecords) {
+  tdr::Tape tape = TapeOf({File("B.TXT", 1234, "about b"), Dir("D1"), Dir("D1\\INNER"), Dir("D2")});
+  tape.entries[0].attr = 0x21;
+  tape.entries[0].dosDate = static_cast<std::uint16_t>((21 << 9) | (3 << 5) | 14);  // 2001-03-14
+  tape.entries[0].dosTime = static_cast<std::uint16_t>((15 << 11) | (30 << 5) | 5);  // 15:30:10
+  tape.entries[3].attr = 0;  // attributes are used as stored
+  Open(tape);
+  const std::vector<refwalk::ReferenceItem> items = Items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].fileName, "D1");
+  EXPECT_EQ(items[0].attributes, 0x10u);
+  EXPECT_EQ(items[1].fileName, "D2");
+  EXPECT_EQ(items[1].attributes, 0u);
+  EXPECT_EQ(items[2].fileName, "B.TXT");
+  EXPECT_EQ(items[2].attributes, 0x21u);
+  EXPECT_EQ(items[2].size, 1234u);
+  EXPECT_EQ(items[2].flags, CatalogueEntryFlag);
+  EXPECT_EQ(items[2].description, "about b");
+  FILETIME expected{};
+  ASSERT_TRUE(sys::DosDateTimeToFileTime(tape.entries[0].dosDate, tape.entries[0].dosTime, expected));
+  EXPECT_EQ(items[2].lastWriteTime, (std::uint64_t{expected.dwHighDateTime} << 32) | expected.dwLowDateTime);
+  EXPECT_NE(items[2].lastWriteTime, 0u);
+  EXPECT_EQ(items[2].creationTime, 0u);
+  EXPECT_EQ(items[2].lastAccessTime, 0u);
+  for (const auto& item : items) EXPECT_EQ(item.flags, CatalogueEntryFlag) << item.fileName;
+}
+
+TEST_F(TapeListing, RejectedDateGivesTimeZero) {
+  tdr::Tape tape = TapeOf({File("BAD")});
+  tape.entries[0].dosDate = static_cast<std::uint16_t>((21 << 9) | (13 << 5) | 1);  // month 13
+  FILETIME unused{};
+  ASSERT_FALSE(sys::DosDateTimeToFileTime(tape.entries[0].dosDate, 0, unused));
+  Open(tape);
+  EXPECT_EQ(Items().at(0).lastWriteTime, 0u);
+}
+
+TEST_F(TapeListing, DescriptionsDropOneTrailingBlank) {
+  Open(TapeOf({File("A", 0, "one "), File("B", 0, "two  "), File("C", 0, ""), File("D"), File("E", 0, " ")}));
+  const auto items = Items();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].description, "one");
+  EXPECT_EQ(items[1].description, "two ");
+  EXPECT_EQ(items[2].description, "");
+  EXPECT_EQ(items[3].description, std::nullopt);
+  EXPECT_EQ(items[4].description, "");
+  for (const auto& item : Items(OPM_FIND)) EXPECT_EQ(item.description, std::nullopt) << item.fileName;
+}
+
+TEST_F(TapeListing, CommandToolLogsHiddenAtTheRootOnly) {
+  const std::vector<std::string> logs = {"AVD00001.LOG", "AVD.LOG", "avd00001.log", "AVD1.LOX", "XAVD.LOG"};
+  std::vector<tdr::Entry> entries;
+  for (const std::string& name : logs) {
+    entries.push_back(File(name));
+    entries.push_back(File("SUB\\" + name));
+  }
+  TTapeLevel& level = Open(TapeOf(entries));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"SUB", "avd00001.log", "AVD1.LOX", "XAVD.LOG"}));
+  ASSERT_TRUE(level.SetDirectory("SUB", 0));
+  EXPECT_EQ(Names(), logs);
+}
+
+TEST_F(TapeListing, NameAndMaskOfRecordFields) {
+  const auto field = [](const char (&text)[12]) { return reinterpret_cast<const unsigned char*>(text); };
+  EXPECT_EQ(TTapeLevel::NameFromRecord(field("AB CD   TXT")), "AB.TXT");
+  EXPECT_EQ(TTapeLevel::NameFromRecord(field("README  TXT")), "README.TXT");
+  EXPECT_EQ(TTapeLevel::NameFromRecord(field("NOEXT      ")), "NOEXT");
+  EXPECT_EQ(TTapeLevel::NameFromRecord(field("EIGHTCHRABC")), "EIGHTCHR.ABC");
+  EXPECT_EQ(TTapeLevel::NameFromRecord(field("        TXT")), ".TXT");
+  EXPECT_TRUE(TTapeLevel::MatchesMask(field("AVD00001LOG"), HiddenLogMask));
+  EXPECT_TRUE(TTapeLevel::MatchesMask(field("AVD     LOG"), HiddenLogMask));
+  EXPECT_FALSE(TTapeLevel::MatchesMask(field("avd00001LOG"), HiddenLogMask));
+  EXPECT_FALSE(TTapeLevel::MatchesMask(field("AVD00001LOg"), HiddenLogMask));
+}
+
+TEST_F(TapeListing, CDEntriesCarryRealPaths) {
+  const tdr::Tape tape = TapeOf({File("README.TXT"), File("DOCS\\README.TXT")});
+  struct Case {
+    std::string cdDrive;
+    std::vector<std::string> root;
+    std::vector<std::string> docs;
+  };
+  const std::vector<Case> cases = {
+      {"E:\\", {"E:\\DOCS", "E:\\README.TXT"}, {"E:\\DOCS\\README.TXT"}},
+      {"E:", {"E:\\DOCS", "E:\\README.TXT"}, {"E:\\DOCS\\README.TXT"}},
+      {"", {"\\DOCS", "\\README.TXT"}, {"\\DOCS\\README.TXT"}},
+  };
+  for (const Case& c : cases) {
+    Settings.CDDrive = c.cdDrive;
+    TTapeLevel& level = Open(tape, false);
+    EXPECT_EQ(Names(), c.root) << c.cdDrive;
+    ASSERT_TRUE(level.SetDirectory("DOCS", 0));
+    EXPECT_EQ(Names(), c.docs) << c.cdDrive;
+  }
+}
+
+TEST_F(TapeListing, CDPathThatDoesNotFitIsLeftOut) {
+  // 250 + "\" + "DOCS\" + name: A fits in 259 characters, README.TXT not.
+  Settings.CDDrive = std::string(250, 'X') + "\\";
+  TTapeLevel& level = Open(TapeOf({File("DOCS\\A"), File("DOCS\\README.TXT")}), false);
+  ASSERT_TRUE(level.SetDirectory("DOCS", 0));
+  EXPECT_EQ(Names(), std::vector<std::string>{std::string(250, 'X') + "\\DOCS\\A"});
+}
+
+TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
+  TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), File("TOP")}));
+  const auto put = [&level](const std::string& name, const std::string& source, const std::string& tapeDir) {
+    PluginPanelItem item{};
+    std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", name.c_str());
+    item.FindData.nFileSizeLow = 77;
+    item.FindData.dwFileAttributes = 0x20;
+    item.Description = NewPanelText("source's own");
+    level.Puts.Append(item);
+    std::free(item.Description);
+    ++level.PutsCount;
+    level.PutSourceDirs.push_back(source);
+    level.PutTapeDirs.push_back(tapeDir);
+  };
+  const auto folder = [&level](const std::string& name, const std::string& parent) {
+    level.NewFolders.push_back(name);
+    level.NewFolderParents.push_back(parent);
+  };
+  put("new.txt", "C:\\SRC\\", "DOCS");
+  put("root.txt", "C:\\SRC\\", "");
+  folder("NEW", "DOCS");
+  folder("OTHER", "");
+  put("late.txt", "D:\\", "DOCS");
+
+  ASSERT_TRUE(level.SetDirectory("DOCS", 0));
+  const auto items = Items();
+  std::vector<std::string> names;
+  for (const auto& item : items) names.push_back(item.fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "late.txt", "NEW", "SUB", "README.TXT"}));
+  EXPECT_EQ(items[0].description, "from C:\\SRC\\");
+  EXPECT_EQ(items[1].description, "from D:\\");
+  EXPECT_EQ(items[0].size, 77u);
+  EXPECT_EQ(items[0].flags, 0u);
+  EXPECT_EQ(items[2].attributes, 0x10u);
+  EXPECT_EQ(items[2].description, "M205");
+  EXPECT_EQ(items[2].flags, 0u);
+  EXPECT_NE(items[2].lastWriteTime, 0u);
+  EXPECT_EQ(items[2].lastWriteTime, items[2].creationTime);
+  EXPECT_EQ(items[2].lastAccessTime, 0u);
+  // Pending items keep their descriptions in a file search.
+  const auto found = Items(OPM_FIND);
+  EXPECT_EQ(found[0].description, "from C:\\SRC\\");
+  EXPECT_EQ(found[2].description, "M205");
+  EXPECT_EQ(found[4].description, std::nullopt);
+}
+
+TEST_F(TapeListing, PendingFoldersAreEnteredBeforeTheCatalogue) {
+  TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT"), File("TOP")}));
+  level.NewFolders = {"NEW", "SUB", "DEEP", "DOCS", ""};
+  level.NewFolderParents = {"", "NEW", "NEW\\", "", ""};
+  level.Puts.Append(PluginPanelItem{});
+  ++level.PutsCount;
+  level.PutSourceDirs = {"C:\\"};
+  level.PutTapeDirs = {"NEW"};
+
+  ASSERT_TRUE(level.SetDirectory("NEW", 0));
+  EXPECT_EQ(level.DirFirstFile, -1);
+  EXPECT_EQ(level.DirIndex, 0);
+  EXPECT_EQ(level.DirFileCount, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"", "SUB"}));
+  EXPECT_TRUE(level.SetDirectory("NEW\\SUB", 0));
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(level.SetDirectory("NEW\\DEEP", 0));  // a parent ending in "\" gets no second one
+  // A pending folder hides the catalogue directory of the same path.
+  ASSERT_TRUE(level.SetDirectory("DOCS", 0));
+  EXPECT_EQ(level.DirFirstFile, -1);
+  EXPECT_TRUE(Names().empty());
+  // An empty name matches nothing, not even the root's empty path.
+  ASSERT_TRUE(level.SetDirectory("", 0));
+  EXPECT_EQ(level.DirFirstFile, 0);
+}
