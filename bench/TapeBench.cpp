@@ -70,6 +70,9 @@ double MemoryRatio(const std::string& file) {
 // disturbs some repetitions more than others.
 class TimesReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that logs read plainly.
+  TimesReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   std::map<std::string, double> times;
 
   void ReportRuns(const std::vector<Run>& runs) override {
