@@ -56,7 +56,7 @@ std::uint64_t FileSize(const std::string& path) {
 TTapeLevel& TapeLevelOf(TPlugin& plugin) { return dynamic_cast<TTapeLevel&>(*plugin.CurrentLevel); }
 
 // Memory added by loading the large tape and walking it once, per byte of
-// the file. Measured before anything else has grown the heap.
+// the file.
 double MemoryRatio(const std::string& file) {
   const std::size_t before = ResidentBytes();
   TPlugin plugin(file.c_str());
@@ -150,11 +150,13 @@ int main(int argc, char** argv) {
   const Data data{folder + "\\large.tdr", folder + "\\half.tdr", folder + "\\wide.tdr", folder + "\\roots"};
   try {
     FakeHost host;
+    // First, while nothing has been allocated and freed that the heap could
+    // hand out again.
+    const double memory = MemoryRatio(data.large);
     for (const std::string& file : {data.large, data.half, data.wide}) {
       if (!sys::ReadSharedFile(file)) throw std::runtime_error("cannot read " + file);  // warm-up
     }
     sys::FindFiles(data.roots + "\\*.TDR", 0x2F);
-    const double memory = MemoryRatio(data.large);
 
     Settings.TapesDirectory = data.roots;
     TPlugin menuPlugin(nullptr);
