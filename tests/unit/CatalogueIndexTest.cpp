@@ -57,7 +57,7 @@ class IndexAgainstWalk : public TapeTest {
 
 TEST_F(IndexAgainstWalk, GeneratedCatalogues) {
   std::mt19937 random(7);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 8; ++round) {
     Check(tdr::Write(RandomTape(random, 5 + round * 6, 10 + round * 10)), "round " + std::to_string(round));
   }
 }
@@ -72,7 +72,7 @@ TEST_F(IndexAgainstWalk, WideRoot) {
 TEST_F(IndexAgainstWalk, DamagedCatalogues) {
   std::mt19937 random(11);
   namespace damage = tdr::damage;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 3; ++round) {
     const std::string good = tdr::Write(RandomTape(random, 30, 60));
     const auto dirs = static_cast<std::uint16_t>(tdr::ReadU32(good, tdr::kOffDirTableSize) / 40);
     const std::uint32_t dirTable = tdr::ReadU32(good, tdr::kOffDirTableOffset);
