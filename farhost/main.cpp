@@ -15,10 +15,17 @@
 #include "farhost/Scenario.hpp"
 #include "farhost/ScriptedUI.hpp"
 #include "farhost/Transcript.hpp"
+#ifdef FARHOST_INTERACTIVE
+#include <unistd.h>
+
+#include "farhost/interactive/Interactive.hpp"
+#endif
 
 namespace {
 
 constexpr const char* kHelp = R"(usage: farhost --script SCENARIO [options] MODULE
+       farhost [--lang L] [--registry FILE] [--left-plugin] [--right DIR] MODULE
+               (interactive: two panels on the terminal; F1 lists the keys)
 
 Plays the file manager host for a plug-in module (1.52 ANSI interface):
 loads MODULE, runs the scenario's host actions and answers, checks its
@@ -33,6 +40,8 @@ options:
   --root-key KEY      the RootKey handed to the plug-in (Software\Far\Plugins)
   --define NAME=VALUE a scenario variable ${NAME}
   --keep-work         keep the scratch folder ${WORK} after the run
+  --left-plugin       interactive: open the plug-in in the left panel at start
+  --right DIR         interactive: the right panel's folder (the current one)
   --help              this summary
 
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):
@@ -92,7 +101,18 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> defines;
   bool keepWork = false;
   bool help = false;
+  bool leftPlugin = false;  // interactive mode
+  std::string right;        // interactive mode
 };
+
+// Without a scenario farhost runs its panels on the terminal.
+bool InteractiveAvailable() {
+#ifdef FARHOST_INTERACTIVE
+  return isatty(0) && isatty(1);
+#else
+  return false;
+#endif
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -130,6 +150,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
       options.defines.emplace_back(define.substr(0, eq), define.substr(eq + 1));
     } else if (arg == "--keep-work") {
       options.keepWork = true;
+    } else if (arg == "--left-plugin") {
+      options.leftPlugin = true;
+    } else if (arg == "--right") {
+      if (!value(options.right)) return false;
     } else if (arg.starts_with("-") && arg != "-") {
       *error = "unknown option " + arg;
       return false;
@@ -141,8 +165,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
     }
   }
   if (options.help) return true;
-  if (options.script.empty()) {
-    *error = "only scripted mode exists so far: give --script SCENARIO";
+  if (options.script.empty() && !InteractiveAvailable()) {
+    *error = "interactive mode needs a terminal (and the native build): give --script SCENARIO";
     return false;
   }
   if (options.module.empty()) {
@@ -183,6 +207,33 @@ int Usage(const std::string& error) {
   return farhost::kExitUsage;
 }
 
+#ifdef FARHOST_INTERACTIVE
+int RunInteractiveMode(const Options& options) {
+  using namespace farhost;
+  std::string error;
+  std::unique_ptr<RunRegistry> registry;
+  if (!options.registry.empty()) {
+    registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
+    if (!registry) return Usage(error);
+  }
+  Transcript transcript;
+  if (!options.transcript.empty() && !transcript.OpenFile(options.transcript))
+    return Usage("cannot write the transcript " + options.transcript);
+  HostConfig config;
+  config.modulePath = options.module;
+  config.language = options.language;
+  config.rootKey = options.rootKey;
+  InteractiveOptions interactive;
+  interactive.leftPlugin = options.leftPlugin;
+  interactive.rightDir = options.right;
+  try {
+    return RunInteractive(config, transcript, interactive);
+  } catch (const HostError& e) {
+    return Usage(e.what());
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +246,9 @@ int main(int argc, char** argv) {
     return kExitPassed;
   }
   PrepareProcess();
+#ifdef FARHOST_INTERACTIVE
+  if (options.script.empty()) return RunInteractiveMode(options);
+#endif
 
   std::ifstream in(PathOf(options.script), std::ios::binary);
   if (!in) return Usage("cannot read the scenario " + options.script);
