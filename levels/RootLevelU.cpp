@@ -1,7 +1,13 @@
 #include "levels/RootLevelU.hpp"
 
+#include <algorithm>
+
+#include "common/Common.hpp"
+#include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/PanelItemBlock.hpp"
+#include "platform/System.hpp"
 
 namespace {
 
@@ -19,7 +25,54 @@ void FillKeyBar() {
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
 }
 
+// Catalogue files are found whatever their read-only, hidden, system and
+// archive attributes; folders are not.
+constexpr DWORD kCatalogueSearchMask = 0x2F;
+
+FAR_FIND_DATA TapeFolderRecord(const sys::FindRecord& found, const std::string& tapeName) {
+  FAR_FIND_DATA data{};
+  data.dwFileAttributes = found.attributes | sys::kAttrDirectory;
+  data.ftCreationTime = found.creationTime;
+  data.ftLastAccessTime = found.lastAccessTime;
+  data.ftLastWriteTime = found.lastWriteTime;
+  data.nFileSizeHigh = static_cast<DWORD>(found.size >> 32);
+  data.nFileSizeLow = static_cast<DWORD>(found.size & 0xFFFFFFFFu);
+  CopyToField(data.cFileName, tapeName);
+  return data;
+}
+
+bool NameBefore(const std::pair<std::string, std::unique_ptr<TTapeItem>>& entry, const std::string& name) {
+  return entry.first < name;
+}
+
 }  // namespace
+
+TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
+    : FindData(findData), IsCD(IsCDCatalogue(findData.dwFileAttributes)) {}
+
+TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
+  for (const sys::FindRecord& found : sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask)) {
+    if ((found.attributes & sys::kAttrDirectory) != 0) continue;
+    const std::string tapeName = TapeNameOf(found.name);
+    AddTape(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
+  }
+}
+
+void TRootLevel::AddTape(const std::string& tapeName, std::unique_ptr<TTapeItem> item) {
+  auto at = std::lower_bound(Tapes.begin(), Tapes.end(), tapeName, NameBefore);
+  if (at != Tapes.end() && at->first == tapeName) {
+    at->second = std::move(item);
+  } else {
+    Tapes.emplace(at, tapeName, std::move(item));
+  }
+}
+
+std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {
+  const std::string name = OemUpperCase(tapeName);
+  auto at = std::lower_bound(Tapes.begin(), Tapes.end(), name, NameBefore);
+  if (at == Tapes.end() || at->first != name) return nullptr;
+  return &at->second->TapeLevel;
+}
 
 void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info = OpenPluginInfo{};
@@ -35,11 +88,43 @@ void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
 }
 
 bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int) {
-  *pPanelItem = nullptr;
-  *pItemsNumber = 0;
+  PanelItemArray items(static_cast<int>(Tapes.size()));
+  for (const auto& [name, tape] : Tapes) {
+    PluginPanelItem& item = items.Add();
+    item.FindData = tape->FindData;
+    item.Description = NewPanelText(GetMsg(tape->IsCD ? msg::CDDescription : msg::TapeDescription));
+  }
+  items.Release(pPanelItem, pItemsNumber);
   return true;
 }
 
-std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string&) {
-  return nullptr;
+bool TRootLevel::ProcessKey(int key, unsigned controlState) {
+  if (TLevel::ProcessKey(key, controlState)) return true;
+  if (key != VK_F8) return false;
+  ShowAbout();
+  return true;
+}
+
+void TRootLevel::ShowAbout() {
+  FarMessage(0, "Author",
+             {"Murvek 1.0.0: Arvid tape catalogues", "Copyright (c) 2026 the Murvek developers",
+              "https://murvek.example.org", "E-mail: murvek@example.org", "Bugs: bugs@murvek.example.org",
+              "Requests and catalogues: tapes@murvek.example.org", int{msg::Ok}},
+             1);
+}
+
+bool TRootLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
+  *pPanelItem = nullptr;
+  *pItemsNumber = 0;
+  for (const auto& [name, tape] : Tapes) {
+    if (tape->TapeLevel) tape->TapeLevel->GetVirtualFindData(pPanelItem, pItemsNumber, path);
+  }
+  return true;
+}
+
+bool TRootLevel::CloseQuery() {
+  for (const auto& [name, tape] : Tapes) {
+    if (tape->TapeLevel && !tape->TapeLevel->CloseQuery()) return false;
+  }
+  return true;
 }

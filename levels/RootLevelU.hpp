@@ -1,21 +1,48 @@
-// The top of an instance opened from a menu: the tapes of TapesDirectory.
-// Listing the catalogues comes with the catalogue reader; until then the
-// level shows its panel description and lists nothing.
+// The top of an instance opened from a menu: every catalogue of
+// TapesDirectory as a folder named after its tape. Each tape's item keeps
+// the tape level made on the first entry into it, so pending work survives
+// moving between tapes.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/FARIntf.hpp"
 #include "plugin/PluginU.hpp"
+
+// One catalogue as the root level lists it.
+class TTapeItem {
+ public:
+  // From the folder search's record of the catalogue file, already changed
+  // into the tape's folder record.
+  explicit TTapeItem(const FAR_FIND_DATA& findData);
+
+  FAR_FIND_DATA FindData;
+  bool IsCD;                          // a writable catalogue: a CD
+  std::unique_ptr<TLevel> TapeLevel;  // made by the instance on first entry
+};
 
 class TRootLevel : public TTopLevel {
  public:
-  explicit TRootLevel(TPlugin& plugin) : Plugin(plugin) {}
+  // Lists the catalogues of TapesDirectory once.
+  explicit TRootLevel(TPlugin& plugin);
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
+  bool ProcessKey(int key, unsigned controlState) override;
+  bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) override;
+  // True when no created tape level refuses; asks them in list order and
+  // stops at the first refusal.
+  bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
 
   TPlugin& Plugin;
+  // Sorted by tape name (upper-case OEM, byte order); one item per name.
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> Tapes;
+
+ private:
+  void AddTape(const std::string& tapeName, std::unique_ptr<TTapeItem> item);
+  void ShowAbout();
 };

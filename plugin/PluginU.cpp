@@ -6,13 +6,14 @@
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RootLevelU.hpp"
+#include "levels/TapeLevelU.hpp"
 
 TLevelMakers LevelMakers = {
     [](TPlugin& plugin) -> std::unique_ptr<TTopLevel> { return std::make_unique<TRootLevel>(plugin); },
-    [](const std::string& fileName, TPlugin&) -> std::unique_ptr<TLevel> {
-      RaiseFailure("The catalogue " + fileName + " cannot be opened: catalogues are not supported by this build");
+    [](const std::string& fileName, TPlugin& plugin) -> std::unique_ptr<TLevel> {
+      return std::make_unique<TTapeLevel>(plugin, fileName);
     },
-    [](const std::string&, const unsigned char*, int) { return false; },
+    &TTapeLevel::IsCatalogue,
 };
 
 TPlugin::TPlugin(const char* fileName) {
@@ -40,9 +41,10 @@ void TPlugin::SetCurrentLevel(TLevel* level) {
 bool TPlugin::SetDirectory(std::string dir, int opMode) {
   Silent = opMode;
 
-  // Items of a CD catalogue carry full paths on the CD drive.
+  // Items of a CD catalogue carry full paths on the CD drive. An empty
+  // CDDrive begins no name: otherwise every path would be cut.
   const std::string& cdDrive = Settings.CDDrive;
-  if (dir.compare(0, cdDrive.size(), cdDrive) == 0) {
+  if (!cdDrive.empty() && dir.compare(0, cdDrive.size(), cdDrive) == 0) {
     if (RootLevel) {
       // Without a backslash the name stays whole: it is the last component.
       const std::size_t last = dir.rfind('\\');

@@ -1,0 +1,158 @@
+// What a tape panel tells the host: titles, information lines, key bar;
+// its keys and the description viewer.
+#include <string>
+
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
+#include "levels/TapeLevelU.hpp"
+#include "plugin/PluginU.hpp"
+
+namespace {
+
+// Host storage shared by every tape level, overwritten by each call.
+char currentDirText[256];
+char formatText[256];
+char titleText[256];
+InfoPanelLine infoLines[9];
+char emptyLabel[1] = "";
+KeyBarTitles keyBar = [] {
+  KeyBarTitles bar{};
+  for (int key : {4, 6, 8}) bar.Titles[key - 1] = emptyLabel;
+  for (int key : {3, 4, 5, 6}) bar.AltTitles[key - 1] = emptyLabel;
+  for (int key : {1, 4, 5, 6, 7, 8}) bar.ShiftTitles[key - 1] = emptyLabel;
+  return bar;
+}();
+
+constexpr int kKeyZ = 90;
+constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
+constexpr int kButtonRow = DIF_CENTERGROUP;
+
+// Whole MiB of a KiB figure, rounded up, in the signed 32-bit arithmetic of
+// the figures themselves.
+std::int32_t MegabytesOf(std::int32_t kilobytes) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(kilobytes) + 1023u) / 1024;
+}
+
+class InfoLines {
+ public:
+  InfoLines() {
+    for (InfoPanelLine& line : infoLines) {
+      line = InfoPanelLine{};
+      CopyToField(line.Data, "-");
+    }
+  }
+  void Separator(const std::string& text) {
+    InfoPanelLine& line = infoLines[count_++];
+    CopyToField(line.Text, text);
+    line.Separator = -1;
+  }
+  void Figure(int msgId, long long value) {
+    InfoPanelLine& line = infoLines[count_++];
+    CopyToField(line.Text, GetMsg(msgId));
+    CopyToField(line.Data, std::to_string(value));
+  }
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+}  // namespace
+
+void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
+  InfoLines lines;
+  lines.Separator(FormatMsg(IsCD ? msg::InfoCDHeader : msg::InfoTapeHeader, {TapeName}));
+  if (!IsCD) {
+    lines.Figure(msg::InfoTapeFormat, TapeFormat);
+    lines.Figure(msg::InfoRate, KBPerSecond);
+    lines.Figure(msg::InfoUsedTime, UsedSeconds / 60);
+    lines.Figure(msg::InfoFreeTime, FreeSeconds / 60);
+    lines.Figure(msg::InfoLength, LengthSeconds / 60);
+  }
+  lines.Figure(msg::InfoUsedSpace, MegabytesOf(UsedKB));
+  if (!IsCD) {
+    lines.Figure(msg::InfoFreeSpace, MegabytesOf(FreeKB));
+    lines.Figure(msg::InfoTotalSpace,
+                 MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(UsedKB) +
+                                                       static_cast<std::uint32_t>(FreeKB))));
+  }
+
+  info.StructSize = sizeof(OpenPluginInfo);
+  info.Flags = OPIF_USEFILTER | OPIF_USESORTGROUPS | OPIF_USEHIGHLIGHTING | OPIF_ADDDOTS | OPIF_FINDFOLDERS |
+               OPIF_COMPAREFATTIME;
+  if (IsCD) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
+  info.HostFile = FileName.c_str();
+
+  std::string currentDir = CurrentDir;
+  if (IsCD) {
+    if (CurrentDir.empty()) {
+      currentDir = Plugin.Path;
+    } else {
+      currentDir = Settings.CDDrive;
+      if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
+      currentDir += CurrentDir;
+    }
+  }
+  CopyToField(currentDirText, currentDir);
+  info.CurDir = currentDirText;
+  CopyToField(formatText, FormatMsg(msg::TapeFormat, {TapeName}));
+  info.Format = formatText;
+  const std::string title = FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
+                                       {TapeName, CurrentDir.empty() ? std::string() : "\\" + CurrentDir});
+  CopyToField(titleText, title);
+  info.PanelTitle = titleText;
+  info.InfoLines = infoLines;
+  info.InfoLinesNumber = lines.Count();
+
+  keyBar.Titles[1] = IsCD ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
+  keyBar.ShiftTitles[1] = IsCD ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));
+  keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
+  info.KeyBar = &keyBar;
+}
+
+bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
+  if (TLevel::ProcessKey(key, controlState)) return true;
+  if (key == kKeyZ && controlState == PKF_CONTROL) {
+    ShowDescription();
+    return true;
+  }
+  if (IsCD || key != VK_F2) return false;
+  if (controlState == PKF_SHIFT) {
+    CancelRequest();
+    return true;
+  }
+  if (controlState == 0) {
+    PlaceRequest();
+    return true;
+  }
+  return false;
+}
+
+void TTapeLevel::ShowDescription() {
+  if (StartupInfo.Control == nullptr) return;
+  PanelInfo panel{};
+  if (!StartupInfo.Control(&Plugin, FCTL_GETPANELINFO, &panel)) return;
+  // A panel without a current item has nothing to describe.
+  if (panel.PanelItems == nullptr || panel.CurrentItem < 0 || panel.CurrentItem >= panel.ItemsNumber) return;
+  const PluginPanelItem& item = panel.PanelItems[panel.CurrentItem];
+  const std::string name = FieldText(item.FindData.cFileName);
+  if (item.Description == nullptr || item.Description[0] == '\0') {
+    FarMessage(FMSG_WARNING, "CtrlZProblem",
+               {int{msg::NoDescriptionTitle}, FormatMsg(msg::NoDescriptionLine, {name}), int{msg::Ok}}, 1);
+    return;
+  }
+  const std::string titleLine = FormatMsg(msg::DescriptionLine, {name});
+  const std::string description = item.Description;
+  // The viewer shows the description; what is typed into it is dropped.
+  // clang-format off
+  const FarValues dialog = {
+      DI_DOUBLEBOX, 3, 1, 72, false, false, 0,                             int{msg::DescriptionTitle},
+      DI_TEXT,      5, 2, 0,  false, false, 0,                             titleLine,
+      DI_EDIT,      5, 3, 70, true,  false, 0,                             description,
+      DI_TEXT,      5, 4, 0,  false, false, kSeparator,                    nullptr,
+      DI_BUTTON,    0, 5, 0,  false, false, kButtonRow,                    int{msg::Cancel},
+  };
+  // clang-format on
+  FarDialog("CtrlZ", dialog);
+}
