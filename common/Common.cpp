@@ -68,3 +68,11 @@ void RefreshInfoPanel(TPlugin* plugin) {
     StartupInfo.Control(plugin, FCTL_REDRAWANOTHERPANEL, nullptr);
   }
 }
+
+void RefreshBothPanels(TPlugin* plugin) {
+  if (StartupInfo.Control == nullptr) return;
+  StartupInfo.Control(plugin, FCTL_UPDATEPANEL, reinterpret_cast<void*>(1));
+  StartupInfo.Control(plugin, FCTL_REDRAWPANEL, nullptr);
+  StartupInfo.Control(plugin, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
+  StartupInfo.Control(plugin, FCTL_REDRAWANOTHERPANEL, nullptr);
+}

@@ -43,3 +43,36 @@ bool IsCDCatalogue(DWORD attributes);
 // Updates and redraws the other panel when it is an information panel, so it
 // shows the instance's current level.
 void RefreshInfoPanel(TPlugin* plugin);
+
+// Updates and redraws this panel, then the other one.
+void RefreshBothPanels(TPlugin* plugin);
+
+// ---- The command tool ---------------------------------------------------------
+
+// Blanks the whole console screen buffer and puts the cursor top left.
+void ClearConsole();
+
+// The folder the command tool starts in: the folder part (up to the last
+// "\" or ":") of the program that the command string names; empty (our
+// current folder) when the program has none.
+std::string ToolWorkingDirectory(const std::string& commandString);
+
+// Runs the command string with one argument in the host's console and waits
+// for it: the host's screen and the console title are saved and restored
+// around the run. Gives the tool's exit code, -1 when it cannot be started.
+int RunCommandTool(const std::string& commandString, const std::string& argument);
+
+// The whole host screen saved, restored once: by Restore or at the latest
+// when the owner goes.
+class SavedScreen {
+ public:
+  SavedScreen();
+  ~SavedScreen();
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+  void Restore();
+
+ private:
+  HANDLE screen_ = nullptr;
+  bool saved_ = false;
+};

@@ -1,6 +1,7 @@
 #include "tests/unit/FakeHost.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #ifndef _WIN32
@@ -62,6 +63,21 @@ struct FakeHostServices {
     }
     return 1;
   }
+  static int WINAPI Menu(int, int, int, int, unsigned flags, const char* title, const char* bottom,
+                         const char* helpTopic, const int*, int* breakCode, const FarMenuItem* items, int count) {
+    current->menus.push_back({flags, title != nullptr ? title : "", bottom != nullptr ? bottom : "",
+                              helpTopic != nullptr ? helpTopic : "", {items, items + count}});
+    if (breakCode != nullptr) *breakCode = -1;
+    if (current->menuAnswers.empty()) return -1;
+    int answer = current->menuAnswers.front();
+    current->menuAnswers.pop_front();
+    return answer;
+  }
+  static HANDLE WINAPI SaveScreen(int, int, int, int) {
+    ++current->screensHeld;
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(++current->screensSaved));
+  }
+  static void WINAPI RestoreScreen(HANDLE) { --current->screensHeld; }
   static int WINAPI Viewer(const char* fileName, const char*, int, int, int, int, DWORD) {
     current->viewed.emplace_back(fileName);
     return 1;
@@ -81,6 +97,9 @@ FakeHost::FakeHost() {
   info.Dialog = &FakeHostServices::Dialog;
   info.Control = &FakeHostServices::Control;
   info.Viewer = &FakeHostServices::Viewer;
+  info.Menu = &FakeHostServices::Menu;
+  info.SaveScreen = &FakeHostServices::SaveScreen;
+  info.RestoreScreen = &FakeHostServices::RestoreScreen;
   current = this;
   KeepStartupInfo(info);
 }

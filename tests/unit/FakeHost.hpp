@@ -23,6 +23,12 @@ struct DialogCall {
   std::vector<FarDialogItem> items;  // as the plug-in handed them over
 };
 
+struct MenuCall {
+  unsigned flags = 0;
+  std::string title, bottom, helpTopic;
+  std::vector<FarMenuItem> items;
+};
+
 struct ControlCall {
   int command = 0;
   void* param = nullptr;
@@ -48,6 +54,12 @@ class FakeHost {
   std::vector<DialogCall> dialogs;
   std::vector<ControlCall> controls;
   std::vector<std::string> viewed;
+  // Menu answers to come (an item index or -1); an unanswered menu gives -1.
+  std::deque<int> menuAnswers;
+  std::vector<MenuCall> menus;
+  // Screens saved and not yet restored, and how many were saved in all.
+  int screensHeld = 0;
+  int screensSaved = 0;
 
   const std::string& RootKey() const { return rootKey_; }
   // The full registry path of the plug-in's own section.

@@ -1,0 +1,74 @@
+#include "levels/CommandToolU.hpp"
+
+#include "common/Common.hpp"
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
+#include "platform/System.hpp"
+
+namespace {
+
+// The request file goes whatever the outcome, also when a failure passes.
+class RequestFile {
+ public:
+  explicit RequestFile(const std::string& path) : path_(path) {}
+  ~RequestFile() { sys::DeleteFile(path_); }
+  RequestFile(const RequestFile&) = delete;
+  RequestFile& operator=(const RequestFile&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// One run of the tool with the host's screen saved around it; the panels
+// are brought up to date before the outcome is shown.
+int RunOnce(TPlugin* plugin, const std::string& requestPath) {
+  SavedScreen screen;
+  const int exitCode = RunCommandTool(Settings.AVComStr, "@" + requestPath);
+  if (StartupInfo.Control != nullptr) StartupInfo.Control(plugin, FCTL_SETUSERSCREEN, nullptr);
+  screen.Restore();
+  RefreshBothPanels(plugin);
+  return exitCode;
+}
+
+}  // namespace
+
+ToolOutcome JudgeExitCode(int exitCode) {
+  const int low = exitCode & 0xFF;
+  if (low == 0) return ToolOutcome::Done;
+  return low < 128 ? ToolOutcome::ToolError : ToolOutcome::NotRun;
+}
+
+int ExitCodeMessage(int exitCode) {
+  const int low = exitCode & 0xFF;
+  return low <= msg::kLastOwnExitCode ? msg::ExitCodeFirst + low - 1 : msg::ExitCodeLast;
+}
+
+bool RunRequest(TPlugin* plugin, const std::string& requestPath) {
+  RequestFile request(requestPath);
+  for (;;) {
+    const int exitCode = RunOnce(plugin, requestPath);
+    switch (JudgeExitCode(exitCode)) {
+      case ToolOutcome::Done:
+        FarMessage(0, "AVOK", {int{msg::AVOkTitle}, int{msg::AVOkLine}, int{msg::Ok}}, 1);
+        return true;
+      case ToolOutcome::ToolError: {
+        const int button = FarMessage(FMSG_WARNING, "AVError",
+                                      {int{msg::AVErrorTitle}, int{msg::AVErrorLine}, ExitCodeMessage(exitCode),
+                                       int{msg::Retry}, int{msg::Cancel}},
+                                      2);
+        if (button == 0) continue;
+        return false;
+      }
+      case ToolOutcome::NotRun: {
+        const int button = FarMessage(FMSG_WARNING, "StartAVProblem",
+                                      {int{msg::StartAVProblemTitle}, int{msg::StartAVProblemLine}, Settings.AVComStr,
+                                       int{msg::Retry}, int{msg::StartAVProblemConfigure}, int{msg::Cancel}},
+                                      3);
+        if (button == 0) continue;
+        if (button == 1) ConfigureItem(1);
+        return false;
+      }
+    }
+  }
+}
