@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 
 #include "farhost/Native.hpp"
 #include "platform/System.hpp"
@@ -15,19 +16,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 std::string PlainText(const HelpLine& line) {
@@ -88,9 +76,11 @@ HelpLine ParseHelpLine(std::string_view oem) {
 std::optional<HelpFile> HelpFile::Parse(std::string_view oemText) {
   HelpFile file;
   HelpTopic* topic = nullptr;
-  for (std::string_view line : SplitLines(oemText)) {
+  std::istringstream in{std::string(oemText)};
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!topic && line.starts_with(".Language=")) {
-      std::string_view value = line.substr(10);
+      std::string value = line.substr(10);
       file.language_ = std::string(value.substr(0, value.find(',')));
       continue;
     }

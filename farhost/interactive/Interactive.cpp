@@ -374,58 +374,44 @@ void App::Copy() {
   if (chosen.empty()) return;
   Panel& source = PanelOf(from);
   Panel& target = PanelOf(to);
-  if (sides_[from].plugin) {
-    bool realNames = (source.openInfo.Find("Flags") ? source.openInfo.Find("Flags")->AsInt().value_or(0) : 0) &
-                     OPIF_REALNAMES;
-    if (!realNames) {
-      std::vector<std::string> names;
-      for (const ItemCopy* item : chosen) names.push_back(OemToUtf8(item->Name()));
-      if (host_.GetFiles(names, target.dir, false, 0) == 1)
-        for (auto& item : source.items) item.flags &= ~PPIF_SELECTED;
-      RefreshAll();
-      return;
-    }
-    // Real names: the host copies the files itself.
-    std::vector<std::string> paths;
-    for (const ItemCopy* item : chosen) paths.push_back(item->Name());
-    auto answer = ui_.AskLine("Copy", "Copy " + std::to_string(paths.size()) + " item(s) to", target.dir, "farhost-copy");
-    if (!answer) return;
-    std::error_code ec;
-    for (const auto& path : paths) {
-      auto src = NativeOf(path);
-      std::filesystem::copy(src, NativeOf(*answer) / src.filename(),
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                            ec);
-      if (ec) {
-        Message("Copy", "Cannot copy " + path + ": " + ec.message());
-        break;
-      }
-    }
+  auto clearSelection = [&] {
     for (auto& item : source.items) item.flags &= ~PPIF_SELECTED;
+  };
+  const json::Value* flags = source.openInfo.Find("Flags");
+  bool realNames = !sides_[from].plugin || ((flags ? flags->AsInt().value_or(0) : 0) & OPIF_REALNAMES);
+  if (sides_[from].plugin && !realNames) {
+    std::vector<std::string> names;
+    for (const ItemCopy* item : chosen) names.push_back(OemToUtf8(item->Name()));
+    if (host_.GetFiles(names, target.dir, false, 0) == 1) clearSelection();
     RefreshAll();
     return;
   }
-  std::vector<std::string> names;
-  for (const ItemCopy* item : chosen) names.push_back(item->Name());
   if (sides_[to].plugin) {
-    if (host_.PutFiles(source.dir, names, false, 0) == 1)
-      for (auto& item : source.items) item.flags &= ~PPIF_SELECTED;
+    std::vector<std::string> names;
+    for (const ItemCopy* item : chosen) names.push_back(item->Name());
+    if (host_.PutFiles(source.dir, names, false, 0) == 1) clearSelection();
     RefreshAll();
     return;
   }
-  auto answer = ui_.AskLine("Copy", "Copy " + std::to_string(names.size()) + " item(s) to", target.dir, "farhost-copy");
+  // Real files (a folder panel, or a plug-in panel with real names): the
+  // host copies them itself.
+  std::vector<std::string> paths;
+  for (const ItemCopy* item : chosen)
+    paths.push_back(sides_[from].plugin ? item->Name() : JoinHost(source.dir, item->Name()));
+  auto answer = ui_.AskLine("Copy", "Copy " + std::to_string(paths.size()) + " item(s) to", target.dir, "farhost-copy");
   if (!answer) return;
-  std::error_code ec;
-  for (const auto& name : names) {
-    std::filesystem::copy(NativeOf(JoinHost(source.dir, name)), NativeOf(*answer) / name,
+  for (const auto& path : paths) {
+    std::error_code ec;
+    auto src = NativeOf(path);
+    std::filesystem::copy(src, NativeOf(*answer) / src.filename(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
                           ec);
     if (ec) {
-      Message("Copy", "Cannot copy " + name + ": " + ec.message());
+      Message("Copy", "Cannot copy " + path + ": " + ec.message());
       break;
     }
   }
-  for (auto& item : source.items) item.flags &= ~PPIF_SELECTED;
+  clearSelection();
   RefreshAll();
 }
 

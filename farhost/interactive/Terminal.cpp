@@ -10,6 +10,7 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+#include "farhost/Json.hpp"
 #include "host/FARIntf.hpp"
 
 namespace farhost::tui {
@@ -57,6 +58,15 @@ void DefineXtermKeys() {
                                         "\033[11~", "\033[12~", "\033[13~", "\033[14~"};
   const int kLinuxVk[] = {vk::F(1), vk::F(2), vk::F(3), vk::F(4), vk::F(5), vk::F(1), vk::F(2), vk::F(3), vk::F(4)};
   for (int i = 0; i < 9; ++i) define_key(kLinuxF[i], kOwnKeyBase + (1 << 8) + kLinuxVk[i]);
+  // Editing and moving keys in the forms of xterm, rxvt and tmux.
+  const Seq kPlainKeys[] = {
+      {"\033[1~", vk::Home}, {"\033[7~", vk::Home}, {"\033[H", vk::Home},  {"\033OH", vk::Home},
+      {"\033[4~", vk::End},  {"\033[8~", vk::End},  {"\033[F", vk::End},   {"\033OF", vk::End},
+      {"\033[2~", vk::Ins},  {"\033[3~", vk::Del},  {"\033[5~", vk::PgUp}, {"\033[6~", vk::PgDn},
+      {"\033[A", vk::Up},    {"\033[B", vk::Down},  {"\033[C", vk::Right}, {"\033[D", vk::Left},
+      {"\033OA", vk::Up},    {"\033OB", vk::Down},  {"\033OC", vk::Right}, {"\033OD", vk::Left},
+  };
+  for (const Seq& s : kPlainKeys) define_key(s.format, kOwnKeyBase + (1 << 8) + s.vk);
 }
 
 // A key code of ncurses as the host's key.
@@ -162,21 +172,7 @@ std::string CutText(std::string_view utf8, int width) {
 }
 
 std::string AppendChar(std::string text, char32_t ch) {
-  if (ch < 0x80) {
-    text += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    text += static_cast<char>(0xC0 | (ch >> 6));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    text += static_cast<char>(0xE0 | (ch >> 12));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (ch >> 18));
-    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+  json::AppendUtf8(text, ch);
   return text;
 }
 
