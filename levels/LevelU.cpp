@@ -39,7 +39,7 @@ void TLevel::FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber) {
   FreePanelItems(panelItem, itemsNumber);
 }
 
-int TLevel::MakeDirectory(const std::string&, int) {
+int TLevel::MakeDirectory(std::string&, int) {
   return -1;
 }
 

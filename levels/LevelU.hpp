@@ -24,8 +24,9 @@ class TLevel {
   // Adds this level's items at the end of the array it is given.
   virtual bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
   virtual void FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber);
-  // 1 made, 0 failed, -1 cancelled.
-  virtual int MakeDirectory(const std::string& name, int opMode);
+  // 1 made, 0 failed, -1 cancelled. The level may change the name, which
+  // then goes back into the host's buffer.
+  virtual int MakeDirectory(std::string& name, int opMode);
   // Whether the panel may close now; a level with pending work may refuse.
   virtual bool CloseQuery();
 };

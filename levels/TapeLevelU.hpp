@@ -47,7 +47,7 @@ class TTapeLevel : public TLevel {
   bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                 int opMode) override;
   bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) override;
-  int MakeDirectory(const std::string& name, int opMode) override;
+  int MakeDirectory(std::string& name, int opMode) override;
   bool CloseQuery() override;
 
   // ---- Listing ----
@@ -68,7 +68,8 @@ class TTapeLevel : public TLevel {
   void ClearPending();
   void RefreshPanels();
   bool PlaceRequest();
-  void SubmitRequest();
+  // True when the request was handed on.
+  bool SubmitRequest();
   void WriteRequestFile(const std::string& path);
 
   // ---- Fields ----

@@ -81,8 +81,9 @@ bool TTapeLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
   for (std::size_t i : foldersHere) {
     PluginPanelItem& item = items.Add();
     item.FindData.dwFileAttributes = sys::kAttrDirectory;
-    item.FindData.ftCreationTime = sys::GetSystemTimeAsFileTime();
-    item.FindData.ftLastWriteTime = item.FindData.ftCreationTime;
+    const FILETIME now = sys::GetSystemTimeAsFileTime();
+    item.FindData.ftCreationTime = now;
+    item.FindData.ftLastWriteTime = now;
     CopyToField(item.FindData.cFileName, NewFolders[i]);
     item.Description = NewPanelText(GetMsg(msg::PendingFolderDescription));
   }

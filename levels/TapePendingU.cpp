@@ -1,24 +1,139 @@
-// Pending work and requests of a tape level (placeholders until the
-// pending operations arrive).
+// Pending work of a tape level: gets, puts and new folders are recorded
+// instead of performed, shown as virtual files in their destination folders,
+// and dropped on Shift+F2 or when the panel closes.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/Common.hpp"
+#include "config/SubstitutionU.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
 #include "levels/TapeLevelU.hpp"
+#include "platform/System.hpp"
 
-bool TTapeLevel::PutFiles(PluginPanelItem*, int, int, int) {
-  return false;
+namespace {
+
+constexpr bool kNoFocus = false;
+constexpr bool kFocus = true;
+constexpr bool kOff = false;
+constexpr int kHistoryEdit = DIF_HISTORY;
+constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
+constexpr int kButtonRow = DIF_CENTERGROUP;
+
+// The "Delayed" dialog of a get (destination) or a new folder (its name):
+// the edit line is bound to text and changes only when confirmed.
+bool DelayedDialog(int title, int label, const char* history, int confirm, std::string& text) {
+  const FarValues dialog = {
+      DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,    0,            title,
+      DI_TEXT,      5, 2, 0,  kNoFocus, kOff,    0,            label,
+      DI_EDIT,      5, 3, 70, kFocus,   history, kHistoryEdit, &text,
+      DI_TEXT,      5, 4, 0,  kNoFocus, kOff,    kSeparator,   nullptr,
+      DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   confirm,
+      DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   int{msg::Cancel},
+  };
+  return FarDialog("Delayed", dialog);
 }
 
-bool TTapeLevel::GetFiles(PluginPanelItem*, int, int, const std::string&, int) {
-  return false;
+// A recorded copy keeps only what stays valid after the host's call: the
+// owner text and custom column data belong to the host's array.
+void Keep(PanelItemBlock& block, const PluginPanelItem& item) {
+  block.Append(item);
+  PluginPanelItem& kept = block[block.Count() - 1];
+  kept.Owner = nullptr;
+  kept.CustomColumnData = nullptr;
+  kept.CustomColumnNumber = 0;
 }
 
-bool TTapeLevel::GetVirtualFindData(PluginPanelItem**, int*, const std::string&) {
+// Makes room for more items at the end of an array handed to the host; the
+// new records are zero.
+void GrowPanelItems(PluginPanelItem** items, int count, int more) {
+  const std::size_t size = static_cast<std::size_t>(count + more) * sizeof(PluginPanelItem);
+  void* grown = std::realloc(*items, size);
+  if (grown == nullptr) throw std::bad_alloc();
+  *items = static_cast<PluginPanelItem*>(grown);
+  std::memset(*items + count, 0, static_cast<std::size_t>(more) * sizeof(PluginPanelItem));
+}
+
+}  // namespace
+
+bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
+  if (move != 0 || opMode != 0) return false;
+  std::string sourceDir = sys::GetCurrentDirectory();
+  if (SubstituteOrWarn(sourceDir).empty()) return false;
+  AddBackslash(sourceDir);
+  for (int i = 0; i < itemsNumber; ++i) {
+    const PluginPanelItem& item = panelItem[i];
+    if ((item.Flags & CatalogueEntryFlag) != 0) continue;
+    Keep(Puts, item);
+    ++PutsCount;
+    PutSourceDirs.push_back(sourceDir);
+    PutTapeDirs.push_back(CurrentDir);
+  }
   return true;
 }
 
-int TTapeLevel::MakeDirectory(const std::string&, int) {
-  return -1;
+bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
+                          int opMode) {
+  if (move != 0 || opMode != 0) {
+    if ((opMode & OPM_VIEW) != 0) {
+      FarMessage(FMSG_WARNING, "CantViewFile", {int{msg::CantViewTitle}, int{msg::CantViewLine}, int{msg::Ok}}, 1);
+    }
+    return false;
+  }
+  std::string destination = destPath;
+  if (!DelayedDialog(msg::DelayedGetTitle, msg::DelayedGetLabel, "MURVEK-DestinationPath", msg::DelayedGetButton,
+                     destination)) {
+    return false;
+  }
+  if (SubstituteOrWarn(destination).empty()) return true;
+  AddBackslash(destination);
+  const std::string tapeDir = CurrentDir.empty() ? std::string() : CurrentDir + "\\";
+  for (int i = 0; i < itemsNumber; ++i) {
+    const PluginPanelItem& item = panelItem[i];
+    if ((item.Flags & CatalogueEntryFlag) == 0) continue;
+    Keep(Gets, item);
+    ++GetsCount;
+    GetTapeDirs.push_back(tapeDir);
+    GetDestDirs.push_back(destination);
+  }
+  return true;
 }
 
-bool TTapeLevel::CloseQuery() {
+int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
+  if ((opMode & OPM_SILENT) != 0) return 0;
+  std::string folder;
+  if (!DelayedDialog(msg::DelayedFolderTitle, msg::DelayedFolderLabel, "MURVEK-FolderName", msg::Ok, folder)) {
+    return -1;
+  }
+  folder = OemUpperCase(folder);
+  // The host's name buffer holds NM bytes with the terminator: a longer name
+  // is cut, and recorded as the host sees it.
+  if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
+  name = folder;
+  NewFolders.push_back(folder);
+  NewFolderParents.push_back(CurrentDir);
+  return 1;
+}
+
+bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
+  const std::string wanted = OemUpperCase(path);
+  std::vector<int> matching;
+  for (int i = 0; i < GetsCount && i < static_cast<int>(GetDestDirs.size()); ++i) {
+    if (OemUpperCase(GetDestDirs[static_cast<std::size_t>(i)]) == wanted) matching.push_back(i);
+  }
+  if (matching.empty()) return true;
+
+  const std::string description = FormatMsg(msg::PendingGetDescription, {TapeName});
+  GrowPanelItems(pPanelItem, *pItemsNumber, static_cast<int>(matching.size()));
+  for (int i : matching) {
+    char* text = NewPanelText(description);
+    PluginPanelItem& item = (*pPanelItem)[*pItemsNumber];
+    CopyPanelItem(Gets[i], item);
+    std::free(item.Description);
+    item.Description = text;
+    ++*pItemsNumber;
+  }
   return true;
 }
 
@@ -26,16 +141,47 @@ int TTapeLevel::PendingCount() const {
   return static_cast<int>(NewFolders.size()) + GetsCount + PutsCount;
 }
 
-void TTapeLevel::CancelRequest() {}
-
-void TTapeLevel::ClearPending() {}
-
-void TTapeLevel::RefreshPanels() {}
-
-bool TTapeLevel::PlaceRequest() {
-  return false;
+void TTapeLevel::CancelRequest() {
+  if (PendingCount() == 0) return;
+  const int button =
+      FarMessage(0, "CancelRequest",
+                 {int{msg::CancelRequestTitle}, int{msg::CancelRequestLine}, int{msg::CancelRequestDiscard},
+                  int{msg::Cancel}},
+                 2);
+  if (button == 0) ClearPending();
 }
 
-void TTapeLevel::SubmitRequest() {}
+void TTapeLevel::ClearPending() {
+  Gets.Clear();
+  GetsCount = 0;
+  GetTapeDirs.clear();
+  GetDestDirs.clear();
+  Puts.Clear();
+  PutsCount = 0;
+  PutSourceDirs.clear();
+  PutTapeDirs.clear();
+  NewFolders.clear();
+  NewFolderParents.clear();
+  RefreshPanels();
+}
 
-void TTapeLevel::WriteRequestFile(const std::string&) {}
+void TTapeLevel::RefreshPanels() {
+  RefreshBothPanels(&Plugin);
+}
+
+bool TTapeLevel::CloseQuery() {
+  if (PendingCount() == 0) return true;
+  const int button = FarMessage(FMSG_WARNING, "CloseQuery",
+                                {int{msg::CloseQueryTitle}, FormatMsg(msg::CloseQueryLine, {TapeName}),
+                                 int{msg::CloseQueryPlace}, int{msg::CloseQueryDiscard}, int{msg::Cancel}},
+                                3);
+  switch (button) {
+    case 0:
+      return PlaceRequest();
+    case 1:
+      ClearPending();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -140,7 +140,13 @@ void WINAPI FreeVirtualFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNum
 }
 
 int WINAPI MakeDirectory(HANDLE hPlugin, char* Name, int OpMode) {
-  return Guarded(-1, [&] { return LevelOf(hPlugin).MakeDirectory(TextOf(Name), OpMode); });
+  return Guarded(-1, [&] {
+    std::string name = TextOf(Name);
+    const int result = LevelOf(hPlugin).MakeDirectory(name, OpMode);
+    // The host's name buffer holds NM bytes.
+    if (Name != nullptr && name != Name) CopyToField(Name, NM, name);
+    return result;
+  });
 }
 
 }  // extern "C"

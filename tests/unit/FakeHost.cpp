@@ -41,6 +41,7 @@ struct FakeHostServices {
     MessageCall call{flags, helpTopic != nullptr ? helpTopic : "", {}, buttonsNumber};
     for (int i = 0; i < itemsNumber; ++i) call.items.emplace_back(items[i]);
     current->messages.push_back(call);
+    if (current->onMessage) current->onMessage(call);
     if (current->messageAnswers.empty()) return -1;
     int answer = current->messageAnswers.front();
     current->messageAnswers.pop_front();

@@ -45,6 +45,8 @@ class FakeHost {
   std::map<int, std::string> texts;
   // Answers of the boxes to come; an unanswered box gives -1 (Esc).
   std::deque<int> messageAnswers;
+  // Runs when a box is shown, before it is answered (the user acting meanwhile).
+  std::function<void(const MessageCall&)> onMessage;
   // Dialog answer: may edit the items, gives the closing item's index.
   std::deque<std::function<int(FarDialogItem* items, int count)>> dialogAnswers;
   // The other panel's type for FCTL_GETANOTHERPANELINFO.

@@ -26,7 +26,7 @@ class FailingLevel : public TTopLevel {
  public:
   void GetOpenPluginInfo(OpenPluginInfo&) override {}
   bool GetFindData(PluginPanelItem**, int*, int) override { throw std::runtime_error("Listing failed"); }
-  int MakeDirectory(const std::string&, int) override { throw std::runtime_error("No room"); }
+  int MakeDirectory(std::string&, int) override { throw std::runtime_error("No room"); }
   std::unique_ptr<TLevel>* FindTape(const std::string&) override { return nullptr; }
 };
 

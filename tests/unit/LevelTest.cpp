@@ -48,7 +48,8 @@ TEST(Level, BaseDefaultsRefuseTheWork) {
   EXPECT_FALSE(level.SetDirectory("X", 0));
   EXPECT_FALSE(level.PutFiles(nullptr, 0, 0, 0));
   EXPECT_FALSE(level.GetFiles(nullptr, 0, 0, "C:\\", 0));
-  EXPECT_EQ(level.MakeDirectory("NEW", 0), -1);
+  std::string name = "NEW";
+  EXPECT_EQ(level.MakeDirectory(name, 0), -1);
   EXPECT_FALSE(level.GetVirtualFindData(&items, &count, "C:\\"));
   EXPECT_EQ(items, nullptr);
   EXPECT_EQ(count, 0);

@@ -1,0 +1,172 @@
+// The tape level's pending work and request placement, on a small
+// catalogue, for what the end-to-end scenarios cannot reach: host records
+// with short names and host pointers, long texts, a retry that succeeds,
+// and language texts with a "%".
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "config/ConfigU.hpp"
+#include "host/FARLang.hpp"
+#include "levels/TapeLevelU.hpp"
+#include "plugin/PluginU.hpp"
+#include "platform/System.hpp"
+#include "tests/unit/FakeHost.hpp"
+#include "tests/unit/TempFolder.hpp"
+#include "tools/mktdr/TdrWriter.hpp"
+
+namespace {
+
+PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attributes = 0x20, DWORD flags = 0) {
+  PluginPanelItem item{};
+  std::strcpy(item.FindData.cFileName, name);
+  std::strcpy(item.FindData.cAlternateFileName, shortName);
+  item.FindData.dwFileAttributes = attributes;
+  item.Flags = flags;
+  return item;
+}
+
+// A remote request folder and one tape with a folder DOCS.
+class TapeRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.texts = {{194, "Get \\%s%s to %s"},          {195, "Put %s%s to \\%s"},
+                  {196, "Make folder in \\%s: %s"},    {197, "GETDIR <%s> <%s> <%s>"},
+                  {198, "GETFILE <%s> <%s> <%s>"},    {199, "PUTDIR <%s> <%s> <%s>"},
+                  {200, "PUTFILE <%s> <%s> <%s>"},    {201, "MAKEDIR <%s> <%s>"},
+                  {202, "DISMOUNT"},                   {203, "Queued from tape %s"},
+                  {56, "Request for tape %s"}};
+    Settings = TSettings{};
+    Settings.SituatedLocally = false;
+    Settings.RequestFolder = folder.Path();
+    Settings.DriveLettersSubstitution = {"=", "", "", "", "", "", "", ""};  // every path as it is
+    tdr::Tape tape;
+    tape.entries.push_back({"DOCS\\A.TXT", false, 1, 0, 0, 0x20, std::nullopt});
+    catalogue = folder.Path() + "\\TAPE1.TDR";
+    tdr::SaveFile(catalogue, tdr::Write(tape), true);
+    plugin = std::make_unique<TPlugin>(catalogue.c_str());
+    startFolder = sys::GetCurrentDirectory();
+    level = dynamic_cast<TTapeLevel*>(plugin->CurrentLevel);
+    ASSERT_NE(level, nullptr);
+  }
+  void TearDown() override {
+    sys::SetCurrentDirectory(startFolder);
+    plugin.reset();
+    tdr::SaveFile(catalogue, "", false);  // writable again, so it can go
+    sys::DeleteFile(catalogue);
+    for (const sys::FindRecord& file : sys::FindFiles(folder.Path() + "\\*", 0)) {
+      sys::DeleteFile(folder.Path() + "\\" + file.name);
+    }
+  }
+  // The request files of the folder and their content.
+  std::vector<std::string> Requests() {
+    std::vector<std::string> contents;
+    for (const sys::FindRecord& file : sys::FindFiles(folder.Path() + "\\*", 0)) {
+      if (file.name != "TAPE1.TDR") contents.push_back(sys::ReadSharedFile(folder.Path() + "\\" + file.name).value());
+    }
+    return contents;
+  }
+
+  FakeHost host;
+  TempFolder folder;
+  std::string catalogue;
+  std::string startFolder;
+  std::unique_ptr<TPlugin> plugin;
+  TTapeLevel* level = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsItIs) {
+  host.texts[202] = "DISMOUNT %s 100%";
+  Settings.AddDismount = true;
+  ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
+  PluginPanelItem puts[] = {Item("Long name.text", "LONGNA~1.TEX"), Item("Folder", "", 0x10),
+                            Item("A.TXT", "", 0x20, CatalogueEntryFlag)};
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Path()));
+  EXPECT_TRUE(level->PutFiles(puts, 3, 0, 0));
+  PluginPanelItem gets[] = {Item("A.TXT", "", 0x20, CatalogueEntryFlag), Item("SUB", "", 0x10, CatalogueEntryFlag),
+                            Item("Pending.txt")};
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(gets, 3, 0, "E:\\OUT", 0));
+  EXPECT_EQ(level->PendingCount(), 4);
+
+  host.menuAnswers = {0};
+  EXPECT_TRUE(level->PlaceRequest());
+  const std::string source = folder.Path() + "\\";
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <DOCS\\> <A.TXT> <E:\\OUT\\>\r\n"
+                                                  "GETDIR <DOCS\\> <SUB> <E:\\OUT\\>\r\n"
+                                                  "PUTFILE <" + source + "> <LONGNA~1.TEX> <DOCS>\r\n"
+                                                  "PUTDIR <" + source + "> <Folder> <DOCS>\r\n"
+                                                  "DISMOUNT %s 100%\r\n"}));
+  ASSERT_EQ(host.menus.size(), 1u);
+  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + source + "LONGNA~1.TEX to \\DOCS");
+  EXPECT_EQ(level->PendingCount(), 0);
+}
+
+TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
+  const std::string longName(300, 'N');
+  host.dialogAnswers.push_back([&](FarDialogItem* items, int) {
+    CopyToField(items[2].Data, longName);
+    return 4;
+  });
+  std::string name;
+  EXPECT_EQ(level->MakeDirectory(name, 0), 1);
+  // The host's name buffer holds NM bytes: the name is cut, and recorded cut.
+  EXPECT_EQ(name, longName.substr(0, NM - 1));
+  EXPECT_EQ(level->NewFolders, (std::vector<std::string>{name}));
+
+  char owner[] = "owner";
+  PluginPanelItem put = Item("A.TXT");
+  put.Owner = owner;
+  put.CustomColumnNumber = 1;
+  put.CustomColumnData = reinterpret_cast<char**>(&put);
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Path()));
+  EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
+  const PluginPanelItem kept = level->Puts[0];
+  EXPECT_TRUE(kept.Owner == nullptr);
+  EXPECT_TRUE(kept.CustomColumnData == nullptr);
+  EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
+
+  host.menuAnswers = {-1};
+  EXPECT_FALSE(level->PlaceRequest());
+  ASSERT_EQ(host.menus.size(), 1u);
+  EXPECT_EQ(FieldText(host.menus[0].items[0].Text), ("Make folder in \\: " + name).substr(0, 127));
+  EXPECT_EQ(host.menus[0].items[1].Selected, 1);
+  EXPECT_EQ(host.menus[0].items[0].Selected, 0);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(level->PendingCount(), 2);
+}
+
+TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
+  PluginPanelItem get = Item("A<B.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
+  // The user mends the name while the write problem is shown, then retries.
+  host.onMessage = [&](const MessageCall& call) {
+    if (call.helpTopic == "RequestProblems") std::strcpy(level->Gets[0].FindData.cFileName, "AB.TXT");
+  };
+  host.messageAnswers = {0};
+  host.menuAnswers = {0};
+  EXPECT_TRUE(level->PlaceRequest());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items[1], "M64");
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
+  EXPECT_EQ(level->PendingCount(), 0);
+  EXPECT_EQ(level->FileName, catalogue);
+}
+
+TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
+  PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "e:\\out", 0));
+  PluginPanelItem* items = AllocPanelItems(1);
+  items[0].Description = NewPanelText("from another tape");
+  int count = 1;
+  EXPECT_TRUE(level->GetVirtualFindData(&items, &count, "E:\\OUT\\"));
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(items[0].Description, "from another tape");
+  EXPECT_STREQ(items[1].FindData.cFileName, "A.TXT");
+  EXPECT_STREQ(items[1].Description, "Queued from tape TAPE1");
+  FreePanelItems(items, count);
+}
