@@ -33,6 +33,11 @@ void SortLikePanel(std::vector<ItemCopy>& items) {
   });
 }
 
+// What to say when a name is looked up in a panel that was never listed.
+std::string ListFirstHint(const Panel& panel) {
+  return panel.kind == Panel::Kind::Plugin && panel.items.empty() ? " (it has no items yet: run `list` first)" : "";
+}
+
 }  // namespace
 
 // ---- Life -------------------------------------------------------------------------
@@ -402,7 +407,7 @@ int Host::GetFiles(const std::vector<std::string>& names, const std::string& des
     auto found = std::find_if(instance.panel.items.begin(), instance.panel.items.end(),
                               [&](const ItemCopy& item) { return item.Name() == oem; });
     if (found == instance.panel.items.end() || oem == "..")
-      throw HostError("'" + name + "' is not an item of the last listing");
+      throw HostError("'" + name + "' is not an item of the last listing" + ListFirstHint(instance.panel));
     chosen.push_back(&*found);
   }
   json::Object event;
@@ -650,7 +655,7 @@ void Host::SetCurrentItem(bool thisPanel, const std::string& name, int index) {
     std::string oem = Utf8ToOem(name);
     for (std::size_t i = 0; i < panel.items.size(); ++i)
       if (panel.items[i].Name() == oem) index = static_cast<int>(i);
-    if (index < 0) throw HostError("'" + name + "' is not an item of that panel");
+    if (index < 0) throw HostError("'" + name + "' is not an item of that panel" + ListFirstHint(panel));
   }
   if (index >= static_cast<int>(panel.items.size()))
     throw HostError("the panel has " + std::to_string(panel.items.size()) + " items");
@@ -662,7 +667,7 @@ void Host::SetSelection(bool thisPanel, const std::vector<std::string>& names) {
   for (const auto& name : names) {
     std::string oem = Utf8ToOem(name);
     if (std::none_of(panel.items.begin(), panel.items.end(), [&](const ItemCopy& i) { return i.Name() == oem; }))
-      throw HostError("'" + name + "' is not an item of that panel");
+      throw HostError("'" + name + "' is not an item of that panel" + ListFirstHint(panel));
   }
   for (auto& item : panel.items) {
     bool chosen =

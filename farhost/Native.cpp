@@ -13,11 +13,42 @@
 #include <filesystem>
 
 #include "platform/System.hpp"
+#include "platform/posix/CodePages.hpp"
 #endif
 
+#include <cstdlib>
 #include <string>
 
 namespace farhost {
+
+namespace {
+
+// The number a code page variable holds: nothing when unset; 0 when it is
+// no number of at most five digits.
+std::optional<unsigned> CodePageVariable(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text) return std::nullopt;
+  unsigned value = 0;
+  std::string_view digits(text);
+  if (digits.empty() || digits.size() > 5) return 0u;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0u;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+// Why the variable's value cannot be used; `accepted` judges a number.
+template <class Accept>
+std::optional<std::string> CodePageVariableProblem(const char* name, Accept accepted) {
+  auto value = CodePageVariable(name);
+  if (!value) return std::nullopt;
+  std::string shown = "\"" + std::string(std::getenv(name)) + "\"";
+  if (*value == 0) return std::string(name) + "=" + shown + " is not a code page number";
+  return accepted(*value);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -43,6 +74,35 @@ std::string Narrow(std::wstring_view wide, UINT codePage) {
 }  // namespace
 
 std::string OemToUtf8(std::string_view oem) { return Narrow(Widen(oem, CP_OEMCP), CP_UTF8); }
+
+std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8) {
+  std::wstring wide = Widen(utf8, CP_UTF8);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    std::size_t n = (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size()) ? 2 : 1;
+    char out[8];
+    BOOL usedDefault = FALSE;
+    int written = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data() + i, static_cast<int>(n), out,
+                                      sizeof out, nullptr, &usedDefault);
+    if (written <= 0 || usedDefault) return Narrow(std::wstring_view(wide.data() + i, n), CP_UTF8);
+    i += n - 1;
+  }
+  return std::nullopt;
+}
+
+std::string OemCodePageName() { return std::to_string(GetOEMCP()); }
+
+std::optional<std::string> CodePageSetupProblem() {
+  const std::pair<const char*, UINT> variables[] = {{"FARHOST_OEMCP", GetOEMCP()}, {"FARHOST_ACP", GetACP()}};
+  for (const auto& [name, system] : variables) {
+    auto problem = CodePageVariableProblem(name, [name = name, system = system](unsigned value) -> std::optional<std::string> {
+      if (value == system) return std::nullopt;
+      return std::string(name) + "=" + std::to_string(value) +
+             " has no effect on Windows: the system's code page " + std::to_string(system) + " is used";
+    });
+    if (problem) return problem;
+  }
+  return std::nullopt;
+}
 
 std::string Utf8ToOem(std::string_view utf8) { return Narrow(Widen(utf8, CP_UTF8), CP_OEMCP); }
 
@@ -77,9 +137,10 @@ std::size_t Utf8Length(unsigned char lead) {
 }
 
 // Converts whole texts with iconv; a character the target lacks, or bytes
-// the source cannot be read as, become the replacement.
+// the source cannot be read as, become the replacement; or, with stopAt,
+// the first of them ends the conversion and is kept there.
 std::string Convert(std::string_view text, const std::string& from, const std::string& to,
-                    std::string_view replacement) {
+                    std::string_view replacement, std::optional<std::string>* stopAt = nullptr) {
   const bool fromUtf8 = from == "UTF-8";
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
@@ -93,9 +154,13 @@ std::string Convert(std::string_view text, const std::string& from, const std::s
     std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      out += replacement;
       std::size_t skip = fromUtf8 ? Utf8Length(static_cast<unsigned char>(*in)) : 1;
       skip = skip < inLeft ? skip : inLeft;
+      if (stopAt) {
+        *stopAt = std::string(in, skip);
+        break;
+      }
+      out += replacement;
       in += skip;
       inLeft -= skip;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -110,6 +175,26 @@ std::string OemCharset() { return "CP" + std::to_string(sys::GetOEMCP()); }
 }  // namespace
 
 std::string OemToUtf8(std::string_view oem) { return Convert(oem, OemCharset(), "UTF-8", "\xEF\xBF\xBD"); }
+
+std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8) {
+  std::optional<std::string> lacking;
+  Convert(utf8, "UTF-8", OemCharset(), "?", &lacking);
+  return lacking;
+}
+
+std::string OemCodePageName() { return std::to_string(sys::GetOEMCP()); }
+
+std::optional<std::string> CodePageSetupProblem() {
+  for (const char* name : {"FARHOST_OEMCP", "FARHOST_ACP"}) {
+    auto problem = CodePageVariableProblem(name, [name](unsigned value) -> std::optional<std::string> {
+      if (sys::detail::IsSupportedCodePage(value)) return std::nullopt;
+      return std::string(name) + "=" + std::to_string(value) +
+             " is no code page farhost supports (single-byte code pages that iconv knows, e.g. 866, 437, 1251)";
+    });
+    if (problem) return problem;
+  }
+  return std::nullopt;
+}
 
 std::string Utf8ToOem(std::string_view utf8) { return Convert(utf8, "UTF-8", OemCharset(), "?"); }
 

@@ -5,6 +5,7 @@
 // the host hands to a plug-in.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,19 @@ std::string OemToUtf8(std::string_view oem);
 
 // UTF-8 to OEM bytes. A character the code page lacks gives '?'.
 std::string Utf8ToOem(std::string_view utf8);
+
+// The first character of a UTF-8 text that the OEM code page cannot hold
+// (as UTF-8); nothing when it holds them all.
+std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8);
+
+// The OEM code page's number as text, for messages.
+std::string OemCodePageName();
+
+// Why FARHOST_OEMCP or FARHOST_ACP cannot be used: not a number, or a code
+// page the platform layer does not support (POSIX), or one that differs
+// from the system's (Windows, where the system's pair is used); nothing
+// when they are unset or fine.
+std::optional<std::string> CodePageSetupProblem();
 
 // A path of this machine (UTF-8, relative ones taken from the current
 // folder) in the host's form, as a scenario writes it (UTF-8): absolute,

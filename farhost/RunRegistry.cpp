@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
+#include <iterator>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-
-#include "platform/posix/RegFile.hpp"
 #else
 #include <cstdlib>
 #endif
+
+#include "platform/posix/RegFile.hpp"
 
 namespace farhost {
 
@@ -22,6 +23,31 @@ namespace {
 
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The document in the registry file: an empty one when there is no file;
+// nothing, with the reason, when the file is no registry file or cannot be
+// read. The file is only read.
+std::optional<sys::detail::RegDocument> ReadRegistryFile(const std::string& file, std::string* error) {
+  std::error_code ec;
+  auto status = std::filesystem::status(PathOf(file), ec);
+  if (status.type() == std::filesystem::file_type::not_found) return sys::detail::RegDocument();
+  if (ec || status.type() != std::filesystem::file_type::regular) {
+    *error = "the registry file " + file + " is not a regular file";
+    return std::nullopt;
+  }
+  std::ifstream in(PathOf(file), std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) {
+    *error = "the registry file " + file + " cannot be read";
+    return std::nullopt;
+  }
+  std::string why;
+  auto document = sys::detail::ParseRegFile(text, &why);
+  if (!document)
+    *error = "the registry file " + file + " is refused, " + why +
+             " (it is left as it is; give another file, or mend this one)";
+  return document;
 }
 
 }  // namespace
@@ -81,13 +107,20 @@ void Export(HKEY key, const std::string& path, RegDocument& document) {
 
 struct RunRegistry::Impl {
   std::string file;
+  bool clear = false;
+  bool begun = false;
+  sys::detail::RegDocument content;  // read at Open, put in the private key at Begin
   std::string privatePath;
   HKEY privateKey = nullptr;
 };
 
 std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool clear, std::string* error) {
+  auto content = ReadRegistryFile(file, error);
+  if (!content) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->file = file;
+  impl->clear = clear;
+  impl->content = std::move(*content);
   impl->privatePath = "Software\\farhost\\run-" + std::to_string(GetCurrentProcessId());
   DeleteTree(HKEY_CURRENT_USER, impl->privatePath);  // left by an earlier process of this id
   DWORD disposition = 0;
@@ -102,13 +135,14 @@ std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool cle
     *error = "this system cannot redirect HKEY_CURRENT_USER (RegOverridePredefKey)";
     return nullptr;
   }
-  std::unique_ptr<RunRegistry> registry(new RunRegistry(std::move(impl)));
-  if (clear) return registry;
-  std::ifstream in(PathOf(file), std::ios::binary);
-  if (!in) return registry;  // no file yet: an empty registry
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const auto& node : sys::detail::ParseRegFile(text.str()).keys()) {
+  return std::unique_ptr<RunRegistry>(new RunRegistry(std::move(impl)));
+}
+
+bool RunRegistry::Begin(std::string*) {
+  impl_->begun = true;
+  if (impl_->clear) return true;
+  DWORD disposition = 0;
+  for (const auto& node : impl_->content.keys()) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, node.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                         &disposition) != ERROR_SUCCESS)
@@ -118,18 +152,30 @@ std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool cle
                      static_cast<DWORD>(value.data.size()));
     RegCloseKey(key);
   }
-  return registry;
+  return true;
 }
 
 bool RunRegistry::Save(std::string* error) {
+  if (!impl_->begun) return true;  // the run never started: the file stays as it was
   RegDocument document;
   Export(HKEY_CURRENT_USER, "", document);
-  std::ofstream out(PathOf(impl_->file), std::ios::binary | std::ios::trunc);
+  // Whole or not at all: a temporary file beside it, then renamed over it.
+  std::filesystem::path target = PathOf(impl_->file);
+  std::filesystem::path temporary = target;
+  temporary += L".tmp." + std::to_wstring(GetCurrentProcessId());
   std::string text = sys::detail::FormatRegFile(document);
-  if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    if (error) *error = "cannot write " + impl_->file;
+  bool ok = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    ok = out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush();
+  }
+  ok = ok && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    DeleteFileW(temporary.c_str());
+    if (error) *error = "cannot write the registry file " + impl_->file;
     return false;
   }
+  impl_->begun = false;  // written: the destructor has nothing left to do
   return true;
 }
 
@@ -145,7 +191,10 @@ RunRegistry::~RunRegistry() {
 
 #else
 
-struct RunRegistry::Impl {};
+struct RunRegistry::Impl {
+  std::string file;  // absolute
+  bool clear = false;
+};
 
 std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool clear, std::string* error) {
   std::error_code ec;
@@ -154,10 +203,25 @@ std::unique_ptr<RunRegistry> RunRegistry::Open(const std::string& file, bool cle
     *error = "bad registry file name " + file;
     return nullptr;
   }
-  if (clear) std::filesystem::remove(absolute, ec);
+  if (!ReadRegistryFile(file, error)) return nullptr;
+  return std::unique_ptr<RunRegistry>(new RunRegistry(std::make_unique<Impl>(Impl{absolute.string(), clear})));
+}
+
+bool RunRegistry::Begin(std::string* error) {
+  if (impl_->clear) {
+    // Emptied in place, so that a link and the file's permissions stay.
+    std::error_code ec;
+    if (std::filesystem::exists(impl_->file, ec)) {
+      std::ofstream out(impl_->file, std::ios::binary | std::ios::trunc);
+      if (!out || !(out << "REGEDIT4\n\n") || !out.flush()) {
+        *error = "cannot clear the registry file " + impl_->file;
+        return false;
+      }
+    }
+  }
   // The platform layer reads the variable at every registry operation.
-  setenv("FARHOST_REGISTRY", absolute.string().c_str(), 1);
-  return std::unique_ptr<RunRegistry>(new RunRegistry(std::make_unique<Impl>()));
+  setenv("FARHOST_REGISTRY", impl_->file.c_str(), 1);
+  return true;
 }
 
 bool RunRegistry::Save(std::string*) { return true; }

@@ -17,9 +17,16 @@ namespace farhost {
 
 class RunRegistry {
  public:
-  // clear: the run starts from an empty registry instead of FILE's content.
-  // Nothing, with the reason, when the registry cannot be set up.
+  // Checks the file: missing, empty or a REGEDIT4 text that is read whole
+  // (see the platform layer's reader); anything else is refused and left
+  // as it is. Changes nothing yet. clear: the run starts from an empty
+  // registry instead of FILE's content. Nothing, with the reason, when the
+  // registry cannot be set up.
   static std::unique_ptr<RunRegistry> Open(const std::string& file, bool clear, std::string* error);
+
+  // Makes the file the run's HKEY_CURRENT_USER (emptying it first when
+  // asked): called once every other part of the setup has passed.
+  bool Begin(std::string* error);
   ~RunRegistry();  // writes the file back (Windows) and releases the private key
 
   // Writes the registry's content into the file now (Windows; on POSIX

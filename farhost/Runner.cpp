@@ -39,6 +39,10 @@ RunResult Runner::Run(const std::vector<Command>& commands) {
   try {
     for (const auto& command : commands) Execute(command);
     Teardown();
+    // An answer that nothing asked for means the scenario is not what it
+    // seems: it fails at the answer's line.
+    if (ui_.HasAnswers())
+      Fail(ui_.FirstAnswerLine(), "the answer was never used: no call after it showed a box, dialog or menu");
   } catch (const Failure& failure) {
     result = {kExitFailed, failure.message};
     // What is open is still closed, as the host does; its failures no longer count.
@@ -155,7 +159,8 @@ void Runner::Registry(const RegistryCmd& c) {
   std::string path = host_.RootKey();
   std::string valueName;
   if (c.op != RegistryCmd::Clear) {
-    std::string relative = ScenarioPath(c.path);
+    // Names are stored as the plug-in's texts are: in the OEM code page.
+    std::string relative = Utf8ToOem(c.path);
     std::size_t cut = relative.rfind('\\');
     bool wholeKey = c.op == RegistryCmd::DeleteKey;
     std::string keyPart = wholeKey ? relative : (cut == std::string::npos ? "" : relative.substr(0, cut));

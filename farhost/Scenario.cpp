@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "farhost/Events.hpp"
+#include "farhost/Native.hpp"
 #include "host/FARIntf.hpp"
 
 namespace farhost {
@@ -34,6 +36,11 @@ bool ExpandVariable(std::string_view text, std::size_t& i, const Variables& vari
   auto found = variables.find(name);
   if (found == variables.end()) {
     *error = "unknown variable ${" + std::string(name) + "}";
+    return false;
+  }
+  if (word.size() + found->second.size() > kMaxLineBytes) {
+    *error = "the line grows past " + std::to_string(kMaxLineBytes) + " bytes when ${" + std::string(name) +
+             "} is put in";
     return false;
   }
   word += found->second;
@@ -117,8 +124,8 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, const 
             case 'x': {
               int hi = i < line.size() ? HexDigit(line[i]) : -1;
               int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
-              if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) {
-                *error = "bad \\x escape (two hex digits, not 00)";
+              if (hi < 0 || lo < 0 || (hi == 0 && lo == 0) || hi > 7) {
+                *error = "bad \\x escape (two hex digits, 01 to 7f; write other characters as themselves)";
                 return std::nullopt;
               }
               word += static_cast<char>(hi * 16 + lo);
@@ -138,6 +145,12 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, const 
       }
     }
     words.push_back(std::move(word));
+  }
+  std::size_t total = 0;
+  for (const auto& w : words) total += w.size();
+  if (total > kMaxLineBytes) {
+    *error = "the line grows past " + std::to_string(kMaxLineBytes) + " bytes when its variables are put in";
+    return std::nullopt;
   }
   return words;
 }
@@ -272,8 +285,21 @@ bool Count(const Args& a, std::size_t min, std::size_t max, std::string* error) 
   return true;
 }
 
+// Whether a text is written as an integer, whatever its size.
+bool LooksLikeInteger(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  bool hex = text.starts_with("0x") || text.starts_with("0X");
+  if (hex) text.remove_prefix(2);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (hex ? HexDigit(c) < 0 : (c < '0' || c > '9')) return false;
+  return true;
+}
+
 bool Integer(const std::string& word, int* out, std::string* error, const char* what) {
   auto v = ParseInt(word);
+  if (!v && LooksLikeInteger(word))
+    return Fail(error, std::string(what) + " is out of range: " + word + " (a number from -2147483648 to 2147483647)");
   if (!v) return Fail(error, std::string(what) + " must be a number, not '" + word + "'");
   *out = *v;
   return true;
@@ -301,10 +327,13 @@ Parsed ParseOpenFile(Args& a, std::string* error) {
   OpenFileCmd c{a[1], 128 * 1024};
   if (a.Size() == 3) {
     int n = 0;
-    if (!a[2].starts_with("bytes=") || !Integer(a[2].substr(6), &n, error, "bytes=") || n < 0) {
+    if (!a[2].starts_with("bytes=") || !Integer(a[2].substr(6), &n, error, "bytes=")) {
       if (error->empty()) *error = "expected bytes=N after the path";
       return std::nullopt;
     }
+    if (n < 0 || static_cast<std::size_t>(n) > kMaxOpenFileBytes)
+      return Bad(error, "bytes= is out of range: " + a[2].substr(6) + " (0 to " + std::to_string(kMaxOpenFileBytes) +
+                            ")");
     c.maxBytes = static_cast<std::size_t>(n);
   }
   return c;
@@ -479,9 +508,15 @@ Parsed ParseExpect(Args& a, std::string* error) {
   }
   if (i >= a.Size()) return Bad(error, "expect needs an event name (or *)");
   c.event = a[i++];
+  if (c.event != "*" && !IsKnownEvent(c.event)) {
+    std::string known;
+    for (const auto& name : KnownEvents()) known += (known.empty() ? "" : ", ") + name;
+    return Bad(error, "unknown event '" + c.event + "' (the events: " + known + ", or * for any)");
+  }
   for (; i < a.Size(); ++i) {
     auto condition = ParseCondition(a[i], error);
     if (!condition) return std::nullopt;
+    if (auto problem = FieldPathProblem(c.event, condition->path)) return Bad(error, *problem);
     c.conditions.push_back(std::move(*condition));
   }
   return c;
@@ -609,11 +644,75 @@ Parsed ParseCommand(Args& a, std::string* error) {
 
 }  // namespace
 
+std::string EscapedText(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (c >= 0x20 && c != 0x7F && length > 0) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0x0F];
+    ++i;
+  }
+  return out;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+  if (text.empty()) return 0;
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = b(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  // No overlong forms, no surrogates, nothing above U+10FFFF.
+  if (lead == 0xE0 && b(1) < 0xA0) return 0;
+  if (lead == 0xED && b(1) > 0x9F) return 0;
+  if (lead == 0xF0 && b(1) < 0x90) return 0;
+  if (lead == 0xF4 && b(1) > 0x8F) return 0;
+  return length;
+}
+
+namespace {
+
+// Why a line's bytes are no scenario text: a NUL or bytes that are not UTF-8.
+std::optional<std::string> LineTextProblem(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\0') return "a NUL byte at column " + std::to_string(i + 1) + ": \"" + EscapedText(line) + "\"";
+    std::size_t length = Utf8SequenceLength(line.substr(i));
+    if (length == 0)
+      return "not UTF-8 at column " + std::to_string(i + 1) + ": \"" + EscapedText(line) +
+             "\" (scenarios are UTF-8 texts)";
+    i += length;
+  }
+  return std::nullopt;
+}
+
+// Why a word cannot be handed to the plug-in: a character that the OEM code
+// page lacks.
+std::optional<std::string> WordTextProblem(const std::string& word) {
+  if (auto lacking = FirstCharacterOemLacks(word))
+    return "the OEM code page " + OemCodePageName() + " has no character \"" + EscapedText(*lacking) + "\" (in \"" +
+           EscapedText(word) + "\")";
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::vector<Command>> ParseScenario(std::string_view text, Variables variables, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   std::vector<Command> commands;
   int number = 0;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -623,10 +722,13 @@ std::optional<std::vector<Command>> ParseScenario(std::string_view text, Variabl
       *error = "line " + std::to_string(number) + ": " + why;
       return std::nullopt;
     };
+    if (auto problem = LineTextProblem(line)) return fail(*problem);
     std::string why;
     auto words = SplitWords(line, variables, &why);
     if (!words) return fail(why);
     if (words->empty()) continue;
+    for (const auto& word : *words)
+      if (auto problem = WordTextProblem(word)) return fail(*problem);
     if ((*words)[0] == "set") {
       if (words->size() != 3) return fail("expected: set NAME VALUE");
       variables[(*words)[1]] = (*words)[2];

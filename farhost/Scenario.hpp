@@ -159,10 +159,24 @@ struct Command {
 // starts a new step of the transcript for the expectations that follow.
 bool IsAction(const CommandBody& body);
 
-// Parses a whole scenario. `set NAME VALUE` lines define variables for the
-// lines after them and produce no command. On the first bad line returns
+// Parses a whole scenario: UTF-8 (a byte-order mark at the start is
+// skipped), no NUL, every word a text the OEM code page can hold. `set NAME
+// VALUE` lines define variables for the lines after them and produce no
+// command. On the first bad line returns
 // nothing and sets error to "line N: reason".
 std::optional<std::vector<Command>> ParseScenario(std::string_view text, Variables variables, std::string* error);
+
+// The longest a scenario line may grow to when its variables are put in.
+inline constexpr std::size_t kMaxLineBytes = 65536;
+// The most bytes `openfile PATH bytes=N` hands over.
+inline constexpr std::size_t kMaxOpenFileBytes = 16 * 1024 * 1024;
+
+// A text for a message: control bytes and bytes that are not UTF-8 as \xHH.
+std::string EscapedText(std::string_view text);
+
+// The length of the valid UTF-8 sequence at the start of text; 0 when
+// there is none.
+std::size_t Utf8SequenceLength(std::string_view text);
 
 // An integer text: decimal or 0x hexadecimal, with an optional '-', whose
 // magnitude is at most `limit`.

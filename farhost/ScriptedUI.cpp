@@ -49,6 +49,7 @@ UserAnswer ScriptedUI::Fail(const std::string& why) {
     std::fprintf(stderr, "farhost: %s\nfarhost: the plug-in keeps asking after %d unanswered boxes; stopping\n",
                  failure_.c_str(), failures_);
     std::fflush(nullptr);
+    if (givingUp_) givingUp_();
     std::_Exit(1);
   }
   json::Object note;

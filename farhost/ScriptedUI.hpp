@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "farhost/Scenario.hpp"
@@ -29,6 +30,8 @@ class ScriptedUI : public UserInterface {
   // After this many failures in a row the plug-in is taken to be stuck
   // asking again and again, and the process ends.
   static constexpr int kMaxFailures = 50;
+  // Runs just before the process ends that way (to remove the run's files).
+  void OnGivingUp(std::function<void()> hook) { givingUp_ = std::move(hook); }
 
  private:
   struct Queued {
@@ -43,6 +46,7 @@ class ScriptedUI : public UserInterface {
   Queued current_{};
   std::string failure_;
   int failures_ = 0;
+  std::function<void()> givingUp_;
 };
 
 }  // namespace farhost

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "farhost/Scenario.hpp"
 #include "farhost/ScriptedUI.hpp"
 #include "farhost/Transcript.hpp"
+#include "platform/System.hpp"
 #ifdef FARHOST_INTERACTIVE
 #include <unistd.h>
 
@@ -29,14 +32,19 @@ constexpr const char* kHelp = R"(usage: farhost --script SCENARIO [options] MODU
 
 Plays the file manager host for a plug-in module (1.52 ANSI interface):
 loads MODULE, runs the scenario's host actions and answers, checks its
-expectations and writes a transcript of every call.
+expectations and writes a transcript of every call. MODULE without a
+folder is a file of the current folder. docs/farhost.md is the manual.
 
-options:
-  --script FILE       the scenario to run (scripted mode)
+options (none takes an empty value):
+  --script FILE       the scenario to run (scripted mode; UTF-8 text)
   --lang NAME         language of the messages served by GetMsg (English)
-  --registry FILE     the run's HKEY_CURRENT_USER lives in FILE (REGEDIT4)
+  --registry FILE     the run's HKEY_CURRENT_USER lives in FILE (REGEDIT4);
+                      without it: the user's own registry ($FARHOST_REGISTRY,
+                      else $XDG_CONFIG_HOME or ~/.config, farhost/user.reg;
+                      the real one on Windows)
   --clear-registry    start from an empty registry instead of FILE's content
-  --transcript FILE   write the transcript (JSON lines) to FILE; - for stdout
+  --transcript FILE   write the transcript (JSON lines) to FILE; - for stdout.
+                      FILE is emptied at the start of every run
   --root-key KEY      the RootKey handed to the plug-in (Software\Far\Plugins)
   --define NAME=VALUE a scenario variable ${NAME}
   --keep-work         keep the scratch folder ${WORK} after the run
@@ -44,32 +52,42 @@ options:
   --right DIR         interactive: the right panel's folder (the current one)
   --help              this summary
 
+Before the first line runs: the scenario is read and every line checked,
+the module is loaded once, the registry file is read whole (a file with a
+line it cannot read is refused and left as it is), FARHOST_OEMCP and
+FARHOST_ACP (POSIX: the OEM and ANSI code pages, 866 and 1251 by default;
+single-byte pages only; on Windows the system's) are checked.
+
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):
   load | unload                      load the module (implicit) / close all, unload
   info                               GetPluginInfo
-  open disks|plugins|N [ITEM]        OpenPlugin; the new instance becomes current
-  openfile PATH [bytes=N]            OpenFilePlugin with the file's first bytes
+  open disks|plugins|findlist|shortcut|N [ITEM]
+                                     OpenPlugin; the new instance becomes current
+  openfile PATH [bytes=N]            OpenFilePlugin with the file's first N bytes
+                                     (default 131072, at most 16777216)
   cd DIR [opmode=M]                  SetDirectory (M: number or silent|find|view|
   list [opmode=M]                      edit|toplevel|descr); list: GetFindData
   panelinfo                          GetOpenPluginInfo
   key NAME                           ProcessKey (F3, Shift+F3, Ctrl+Z, Alt+F9, ...)
-  get NAME... to DEST [move] [opmode=M]   GetFiles, items of the last listing
+  get NAME... to DEST [move] [opmode=M]   GetFiles, items of the last `list`
   put FOLDER [NAME...] [move] [opmode=M]  PutFiles of real files, FOLDER current
   makedir NAME [opmode=M]            MakeDirectory
   virtual PATH                       GetVirtualFindData (+ FreeVirtualFindData)
-  event close|idle|redraw|N          ProcessEvent
+  event close|idle|redraw|break|viewmode|N   ProcessEvent
   close [ask]                        ClosePlugin (ask: FE_CLOSE first)
   configure N                        Configure
   use N                              make instance N current
   language NAME                      the host's language from now on
   panel other file PATH|info|tree|qview|plugin N
   panel this|other current NAME|index=N  the current item Control reports
-  panel this|other select [NAME...]  the selection
-  answer message N|esc               answers for the boxes to come, in order
-  answer menu N|esc
+  panel this|other select [NAME...]  the selection (names of the last `list`:
+                                     run `list` first for a plug-in panel)
+  answer message N|esc               answers for the boxes to come, in order;
+  answer menu N|esc                  one left unused fails the run at its line
   answer dialog N|esc|enter [type ITEM TEXT] [toggle ITEM] [radio ITEM]...
   expect [no|count=N] EVENT [FIELD=V|FIELD!=V|FIELD~TEXT]...
-                                     check the events since the last call
+                                     check the events since the last call; an
+                                     unknown EVENT or FIELD is an error
   registry set|expect PATH TEXT      values under RootKey (PATH: KEY\VALUE)
   registry set-dword PATH N | delete PATH | delete-key PATH | expect-missing PATH
   registry clear                     delete RootKey and all below it
@@ -77,17 +95,30 @@ scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):
   file expect|expect-contains PATH TEXT | expect-exists PATH | expect-missing PATH
   set NAME VALUE                     a variable for the lines below
 
-variables: ${WORK} scratch folder, ${SCENARIO_DIR}, ${MODULE_DIR} (host form)
+variables: ${WORK} scratch folder, ${SCENARIO_DIR}, ${MODULE_DIR} (host form).
+A line may grow to 65536 bytes when its variables are put in. Every word
+must be UTF-8 text that the OEM code page can hold.
 
-transcript events (one JSON object a line: seq, line, event, [in], fields):
-  load, SetStartupInfo, the exports by name (arguments, records in full,
-  result; "absent":true when the module lacks it), the services Menu,
-  Dialog, Message, GetMsg, Control, SaveScreen, RestoreScreen, Viewer,
-  Editor, CmpName, GetDirList, GetPluginDirList, FreeDirList (arguments,
+transcript events (one JSON object a line: seq, line, event, [in], fields;
+docs/farhost.md lists every field):
+  load, language, SetStartupInfo, GetPluginInfo, OpenPlugin, OpenFilePlugin,
+  ClosePlugin, GetOpenPluginInfo, SetDirectory, GetFindData, FreeFindData,
+  ProcessEvent, ProcessKey, Configure, PutFiles, GetFiles,
+  GetVirtualFindData, FreeVirtualFindData, MakeDirectory (exports: arguments,
+  records, result; "absent":true when the module lacks one), GetMsg,
+  Message, Dialog, Menu, Control, SaveScreen, RestoreScreen, Viewer, Editor,
+  CmpName, GetDirList, GetPluginDirList, FreeDirList (services: arguments,
   "answer", result), problem (the plug-in broke a rule), unload.
 
+event numbers (`event NAME|N`): viewmode 0, redraw 1, idle 2, close 3,
+break 4. Open-from numbers (`open NAME|N`): disks 0, plugins 1, findlist 2,
+shortcut 3.
+
+dialog item numbers: run the scenario with `answer dialog esc` before the
+call and read the Dialog event's Items in the transcript (Items.N is item N).
+
 exit: 0 passed, 1 scenario failed (message names the line), 2 usage or
-setup error, 3 the plug-in broke the host's rules.
+setup error (nothing was changed), 3 the plug-in broke the host's rules.
 )";
 
 struct Options {
@@ -123,6 +154,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
         return false;
       }
       out = argv[++i];
+      if (out.empty()) {
+        *error = arg + " needs a value, not an empty text";
+        return false;
+      }
       return true;
     };
     if (arg == "--help" || arg == "-h") {
@@ -189,48 +224,172 @@ std::string Utf8Of(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// A fresh folder for the run's files: ${WORK}.
-std::filesystem::path MakeWorkFolder() {
-  std::random_device random;
-  std::error_code ec;
-  auto base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = std::filesystem::current_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto folder = base / ("farhost-" + std::to_string(random() % 100000000));
-    if (std::filesystem::create_directory(folder, ec)) return folder;
+// A setup fault: the run ends with exit status 2 and this message.
+struct SetupError {
+  std::string message;
+};
+
+// The run's scratch folder ${WORK}: made fresh, removed when the run ends
+// however it ends, unless it is to be kept.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(bool keep) : keep_(keep) {
+    std::random_device random;
+    std::error_code ec;
+    auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = std::filesystem::current_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      auto folder = base / ("farhost-" + std::to_string(random() % 100000000));
+      if (std::filesystem::create_directory(folder, ec)) path_ = folder;
+    }
+    if (path_.empty()) throw SetupError{"cannot make a scratch folder in " + Utf8Of(base)};
   }
-  return {};
+  ~ScratchFolder() { Remove(); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Remove() {
+    if (path_.empty()) return;
+    if (keep_) {
+      std::fprintf(stderr, "farhost: the scratch folder is kept: %s\n", Utf8Of(path_).c_str());
+    } else {
+      std::error_code ec;
+      std::filesystem::remove_all(path_, ec);
+    }
+    path_.clear();
+  }
+
+ private:
+  bool keep_;
+  std::filesystem::path path_;
+};
+
+// The scenario's text: a regular file that can be read.
+std::string ReadScenario(const std::string& file) {
+  std::error_code ec;
+  auto status = std::filesystem::status(PathOf(file), ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw SetupError{"the scenario " + file + " does not exist"};
+  if (status.type() != std::filesystem::file_type::regular)
+    throw SetupError{"the scenario " + file + " is not a regular file"};
+  std::ifstream in(PathOf(file), std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in.is_open() || in.bad()) throw SetupError{"the scenario " + file + " cannot be read"};
+  return text;
+}
+
+// The module as a path of this machine: a name without a folder is one in
+// the current folder (never one of the loader's search path). It must load.
+std::string CheckModule(const std::string& module) {
+  std::error_code ec;
+  auto path = std::filesystem::absolute(PathOf(module), ec);
+  if (ec) throw SetupError{"bad module name " + module};
+  auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found)
+    throw SetupError{"the module " + module + " does not exist"};
+  if (status.type() != std::filesystem::file_type::regular)
+    throw SetupError{"the module " + module + " is not a regular file"};
+  std::string native = Utf8Of(path);
+  std::string why;
+  if (!sys::Library::Load(native, &why))
+    throw SetupError{"the module " + module + " cannot be loaded (is it a plug-in library of this system?): " +
+                     farhost::EscapedText(why)};
+  return native;
+}
+
+int Run(const Options& options) {
+  using namespace farhost;
+  PrepareProcess();
+
+  // An old transcript never looks current: it is emptied before anything
+  // else can fail.
+  Transcript transcript;
+  if (options.transcript == "-")
+    transcript.UseStandardOutput();
+  else if (!options.transcript.empty() && !transcript.OpenFile(options.transcript))
+    throw SetupError{"cannot write the transcript " + options.transcript};
+
+  // Everything is checked before anything changes.
+  if (auto problem = CodePageSetupProblem()) throw SetupError{*problem};
+  std::string text = ReadScenario(options.script);
+  std::string module = CheckModule(options.module);
+  std::unique_ptr<RunRegistry> registry;
+  std::string error;
+  if (!options.registry.empty()) {
+    registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
+    if (!registry) throw SetupError{error};
+  }
+
+  ScratchFolder work(options.keepWork);
+  Variables variables;
+  variables["WORK"] = HostPathOf(Utf8Of(work.Path()));
+  variables["SCENARIO_DIR"] = HostPathOf(Utf8Of(std::filesystem::absolute(PathOf(options.script)).parent_path()));
+  variables["MODULE_DIR"] = HostPathOf(Utf8Of(PathOf(module).parent_path()));
+  for (const auto& [name, value] : options.defines) variables[name] = value;
+
+  auto commands = ParseScenario(text, variables, &error);
+  if (!commands) {
+    std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), EscapedText(error).c_str());
+    return kExitFailed;
+  }
+  if (registry && !registry->Begin(&error)) throw SetupError{error};
+
+  ScriptedUI ui;
+  ui.OnGivingUp([&work] { work.Remove(); });
+  HostConfig config;
+  config.modulePath = module;
+  config.language = options.language;
+  config.rootKey = options.rootKey;
+  RunResult result;
+  {
+    Host host(config, transcript, ui);
+    host.SetOtherPanelFile(variables["WORK"]);
+    Runner runner(host, ui, transcript);
+    result = runner.Run(*commands);
+  }
+  if (registry && !registry->Save(&error)) {
+    std::fprintf(stderr, "farhost: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  if (result.exitCode != kExitPassed)
+    std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), EscapedText(result.message).c_str());
+  return result.exitCode;
 }
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "farhost: %s\n(farhost --help for a summary)\n", error.c_str());
+  std::fprintf(stderr, "farhost: %s\n(farhost --help for a summary)\n", farhost::EscapedText(error).c_str());
   return farhost::kExitUsage;
 }
 
 #ifdef FARHOST_INTERACTIVE
-int RunInteractiveMode(const Options& options) {
+// Interactive mode: the same setup checks, then the panels on the terminal.
+int RunPanels(const Options& options) {
   using namespace farhost;
-  std::string error;
-  std::unique_ptr<RunRegistry> registry;
-  if (!options.registry.empty()) {
-    registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
-    if (!registry) return Usage(error);
-  }
+  PrepareProcess();
   Transcript transcript;
   if (!options.transcript.empty() && !transcript.OpenFile(options.transcript))
-    return Usage("cannot write the transcript " + options.transcript);
+    throw SetupError{"cannot write the transcript " + options.transcript};
+  if (auto problem = CodePageSetupProblem()) throw SetupError{*problem};
   HostConfig config;
-  config.modulePath = options.module;
+  config.modulePath = CheckModule(options.module);
   config.language = options.language;
   config.rootKey = options.rootKey;
+  std::unique_ptr<RunRegistry> registry;
+  std::string error;
+  if (!options.registry.empty()) {
+    registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
+    if (!registry || !registry->Begin(&error)) throw SetupError{error};
+  }
   InteractiveOptions interactive;
   interactive.leftPlugin = options.leftPlugin;
   interactive.rightDir = options.right;
-  try {
-    return RunInteractive(config, transcript, interactive);
-  } catch (const HostError& e) {
-    return Usage(e.what());
+  int exitCode = RunInteractive(config, transcript, interactive);
+  if (registry && !registry->Save(&error)) {
+    std::fprintf(stderr, "farhost: %s\n", error.c_str());
+    return kExitUsage;
   }
+  return exitCode;
 }
 #endif
 
@@ -245,59 +404,18 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return kExitPassed;
   }
-  PrepareProcess();
+  // Whatever ends the run early, the scratch folder goes with the stack.
+  try {
 #ifdef FARHOST_INTERACTIVE
-  if (options.script.empty()) return RunInteractiveMode(options);
+    if (options.script.empty()) return RunPanels(options);
 #endif
-
-  std::ifstream in(PathOf(options.script), std::ios::binary);
-  if (!in) return Usage("cannot read the scenario " + options.script);
-  std::stringstream text;
-  text << in.rdbuf();
-
-  auto work = MakeWorkFolder();
-  if (work.empty()) return Usage("cannot make a scratch folder");
-  Variables variables;
-  variables["WORK"] = HostPathOf(Utf8Of(work));
-  variables["SCENARIO_DIR"] = HostPathOf(Utf8Of(std::filesystem::absolute(PathOf(options.script)).parent_path()));
-  variables["MODULE_DIR"] = HostPathOf(Utf8Of(std::filesystem::absolute(PathOf(options.module)).parent_path()));
-  for (const auto& [name, value] : options.defines) variables[name] = value;
-
-  int exitCode = kExitPassed;
-  {
-    auto commands = ParseScenario(text.str(), variables, &error);
-    if (!commands) {
-      std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), error.c_str());
-      exitCode = kExitFailed;
-    } else {
-      std::unique_ptr<RunRegistry> registry;
-      if (!options.registry.empty()) {
-        registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
-        if (!registry) return Usage(error);
-      }
-      Transcript transcript;
-      if (!options.transcript.empty() && options.transcript != "-" && !transcript.OpenFile(options.transcript))
-        return Usage("cannot write the transcript " + options.transcript);
-      if (options.transcript == "-") transcript.UseStandardOutput();
-      ScriptedUI ui;
-      HostConfig config;
-      config.modulePath = options.module;
-      config.language = options.language;
-      config.rootKey = options.rootKey;
-      Host host(config, transcript, ui);
-      host.SetOtherPanelFile(variables["WORK"]);
-      Runner runner(host, ui, transcript);
-      RunResult result = runner.Run(*commands);
-      exitCode = result.exitCode;
-      if (exitCode != kExitPassed)
-        std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), result.message.c_str());
-    }
+    return Run(options);
+  } catch (const SetupError& setup) {
+    std::fprintf(stderr, "farhost: %s\n", EscapedText(setup.message).c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "farhost: out of memory; the run stops\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "farhost: the run stops: %s\n", EscapedText(e.what()).c_str());
   }
-  if (!options.keepWork) {
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
-  } else {
-    std::fprintf(stderr, "farhost: the scratch folder is kept: %s\n", Utf8Of(work).c_str());
-  }
-  return exitCode;
+  return kExitUsage;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/System.hpp"
+#include "platform/posix/CodePages.hpp"
 #include "platform/posix/Iconv.hpp"
 
 namespace sys {
@@ -160,6 +161,14 @@ std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool IsSupportedCodePage(unsigned codePage) {
+  return codePage != 0 && IsSingleByte(codePage) && DecodeByte('A', codePage) == U'A' && EncodeChar(U'A', codePage);
+}
+
+}  // namespace detail
 
 unsigned GetOEMCP() { return CodePageFromEnvironment("FARHOST_OEMCP", 866); }
 unsigned GetACP() { return CodePageFromEnvironment("FARHOST_ACP", 1251); }

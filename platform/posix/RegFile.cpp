@@ -11,6 +11,7 @@ namespace sys::detail {
 namespace {
 
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::size_t kBytesPerLine = 24;
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -42,6 +43,12 @@ std::optional<DWORD> ParseHex(std::string_view text, std::size_t maxDigits) {
     value = (value << 4) | static_cast<DWORD>(digit);
   }
   return value;
+}
+
+// Nothing, with the reason.
+std::nullopt_t Refuse(std::string* why, std::string reason) {
+  *why = std::move(reason);
+  return std::nullopt;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -103,20 +110,23 @@ std::optional<std::string> ReadHexBytes(std::string_view first, const std::vecto
   return bytes;
 }
 
-// The data after '=' of a value line: type and bytes.
-std::optional<RegEntry> ReadData(std::string_view data, const std::vector<std::string_view>& lines, std::size_t& i) {
+// The data after '=' of a value line: type and bytes; why not, when it
+// cannot be read.
+std::optional<RegEntry> ReadData(std::string_view data, const std::vector<std::string_view>& lines, std::size_t& i,
+                                 std::string* why) {
   RegEntry entry;
   if (!data.empty() && data[0] == '"') {
     std::size_t pos = 0;
     auto text = ReadQuoted(data, pos);
-    if (!text) return std::nullopt;
+    if (!text) return Refuse(why, "a string that is not closed on its line");
+    if (!Trim(data.substr(pos)).empty()) return Refuse(why, "text after the closing quote");
     entry.type = kRegString;
     entry.data = *text + '\0';
     return entry;
   }
   if (StartsWithIgnoringCase(data, "dword:")) {
     auto value = ParseHex(Trim(data.substr(6)), 8);
-    if (!value) return std::nullopt;
+    if (!value) return Refuse(why, "a dword: that is not 1 to 8 hex digits");
     entry.type = kRegDword;
     for (int shift = 0; shift < 32; shift += 8) entry.data += static_cast<char>((*value >> shift) & 0xFF);
     return entry;
@@ -126,35 +136,43 @@ std::optional<RegEntry> ReadData(std::string_view data, const std::vector<std::s
     entry.type = kRegBinary;
     if (!data.empty() && data[0] == '(') {
       std::size_t close = data.find(')');
-      if (close == std::string_view::npos) return std::nullopt;
-      auto type = ParseHex(data.substr(1, close - 1), 8);
-      if (!type) return std::nullopt;
+      auto type = close == std::string_view::npos ? std::nullopt : ParseHex(data.substr(1, close - 1), 8);
+      if (!type) return Refuse(why, "a hex(N): type that is not 1 to 8 hex digits in parentheses");
       entry.type = *type;
       data.remove_prefix(close + 1);
     }
-    if (data.empty() || data[0] != ':') return std::nullopt;
+    if (data.empty() || data[0] != ':') return Refuse(why, "hex without ':'");
     auto bytes = ReadHexBytes(data.substr(1), lines, i);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return Refuse(why, "a hex list that is not two-digit bytes joined by commas");
     entry.data = std::move(*bytes);
     return entry;
   }
-  return std::nullopt;  // "-" (a deletion) or something unknown
+  if (data == "-") return Refuse(why, "a deletion entry (\"name\"=-), which this file cannot keep");
+  return Refuse(why, "data that is not \"text\", dword:, hex: or hex(N):");
 }
 
-void ReadValueLine(std::string_view line, const std::vector<std::string_view>& lines, std::size_t& i, RegKeyNode& key) {
+// A value line into its key; false, with why, when it cannot be read.
+bool ReadValueLine(std::string_view line, const std::vector<std::string_view>& lines, std::size_t& i, RegKeyNode& key,
+                   std::string* why) {
   std::size_t pos = 0;
   std::string name;
   if (line[0] == '@') {
     pos = 1;
   } else {
     auto quoted = ReadQuoted(line, pos);
-    if (!quoted) return;
+    if (!quoted) {
+      *why = "a value name that is not closed on its line";
+      return false;
+    }
     name = std::move(*quoted);
   }
   std::string_view rest = Trim(line.substr(pos));
-  if (rest.empty() || rest[0] != '=') return;
-  auto entry = ReadData(Trim(rest.substr(1)), lines, i);
-  if (!entry) return;
+  if (rest.empty() || rest[0] != '=') {
+    *why = "a value name without '=' after it";
+    return false;
+  }
+  auto entry = ReadData(Trim(rest.substr(1)), lines, i, why);
+  if (!entry) return false;
   entry->name = std::move(name);
   if (RegEntry* existing = FindValue(key, entry->name)) {
     existing->type = entry->type;
@@ -162,6 +180,7 @@ void ReadValueLine(std::string_view line, const std::vector<std::string_view>& l
   } else {
     key.values.push_back(std::move(*entry));
   }
+  return true;
 }
 
 std::string Quote(std::string_view text) {
@@ -279,24 +298,42 @@ RegEntry* FindValue(RegKeyNode& key, std::string_view name) {
   return nullptr;
 }
 
-RegDocument ParseRegFile(std::string_view text) {
+std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
   RegDocument document;
+  if (text.empty()) return document;
   const std::vector<std::string_view> lines = SplitLines(text);
+  auto refuse = [&](std::size_t index, const std::string& why) {
+    *error = "line " + std::to_string(index + 1) + ": " + why;
+    return std::nullopt;
+  };
+  if (lines.empty() || Trim(lines[0]) != kHeader) return refuse(0, "no REGEDIT4 header: not a registry file");
+  if (text.find('\0') != std::string_view::npos) {
+    std::size_t at = text.find('\0');
+    return refuse(static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+                  "a NUL byte");
+  }
   RegKeyNode* current = nullptr;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = Trim(lines[i]);
     if (line.empty() || line[0] == ';') continue;
+    const std::size_t first = i;
+    std::string why;
     if (line[0] == '[') {
-      current = nullptr;
-      std::size_t close = line.rfind(']');
-      if (close == std::string_view::npos || close == 0) continue;
-      std::string_view name = line.substr(1, close - 1);
-      if (!StartsWithIgnoringCase(name, kRootName)) continue;  // another hive, or "[-...]"
+      if (line.back() != ']' || line.size() < 2) return refuse(first, "a key without its closing ']'");
+      std::string_view name = line.substr(1, line.size() - 2);
+      if (name.starts_with('-')) return refuse(first, "a key deletion ([-...]), which this file cannot keep");
+      if (!StartsWithIgnoringCase(name, kRootName) ||
+          (name.size() > kRootName.size() && name[kRootName.size()] != '\\'))
+        return refuse(first, "a key outside HKEY_CURRENT_USER");
       name.remove_prefix(kRootName.size());
-      if (!name.empty() && name[0] != '\\') continue;
       current = &document.Ensure(name);
-    } else if (current != nullptr && (line[0] == '"' || line[0] == '@')) {
-      ReadValueLine(line, lines, i, *current);
+    } else if (line[0] == '"' || line[0] == '@') {
+      if (current == nullptr) return refuse(first, "a value before the first key");
+      if (!ReadValueLine(line, lines, i, *current, &why)) return refuse(first, why);
+    } else {
+      return refuse(first, "not a key, a value or a comment");
     }
   }
   return document;
@@ -307,7 +344,7 @@ std::string FormatRegFile(const RegDocument& document) {
   for (const RegKeyNode& key : document.keys()) keys.push_back(&key);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const RegKeyNode* a, const RegKeyNode* b) { return SortKey(a->path) < SortKey(b->path); });
-  std::string text = "REGEDIT4\n\n";
+  std::string text = std::string(kHeader) + "\n\n";
   for (const RegKeyNode* key : keys) {
     if (key->path.empty() && key->values.empty()) continue;
     text += "[";

@@ -1,6 +1,7 @@
 // HKEY_CURRENT_USER as a REGEDIT4 text: the model, the reader and the writer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,13 @@ std::string CanonicalKeyPath(std::string_view path);
 
 RegEntry* FindValue(RegKeyNode& key, std::string_view name);
 
-// Reads a REGEDIT4 text. Anything not understood is skipped, so any bytes
-// give a document.
-RegDocument ParseRegFile(std::string_view text);
+// Reads a REGEDIT4 text: the header line "REGEDIT4", then keys of
+// HKEY_CURRENT_USER with their values, blank lines and ';' comments. Names
+// and data are kept as the bytes they are. An empty text is an empty
+// document. Anything else (another hive, a deletion entry, a line that
+// cannot be read) refuses the whole text: nothing, with "line N: why" in
+// error, so that a file is never rewritten without what it held.
+std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* error);
 
 // Writes the document as a REGEDIT4 text, keys in order of their names.
 std::string FormatRegFile(const RegDocument& document);

@@ -51,7 +51,9 @@ void MakeParentFolders(const std::string& file) {
   }
 }
 
-// The document in the file; an empty one when there is no file yet.
+// The document in the file; an empty one when there is no file yet;
+// nothing when it cannot be read or is refused (see ParseRegFile): then
+// reads find nothing and changes fail, and the file stays as it is.
 std::optional<RegDocument> LoadDocument(const std::string& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -70,7 +72,7 @@ std::optional<RegDocument> LoadDocument(const std::string& file) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  return detail::ParseRegFile(text);
+  return detail::ParseRegFile(text, nullptr);
 }
 
 std::optional<RegDocument> LoadDocument() {
@@ -79,14 +81,35 @@ std::optional<RegDocument> LoadDocument() {
   return LoadDocument(*file);
 }
 
+// The file that a name stands for: a symbolic link followed to its target
+// (which need not exist yet), so that a change is written through the link.
+std::string FinalFile(const std::string& file) {
+  std::string path = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) return path;  // not a link (or gone): the name itself
+    std::string next(target, static_cast<std::size_t>(length));
+    if (next.empty() || next[0] != '/') {
+      std::size_t slash = path.rfind('/');
+      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+    }
+    path = next;
+  }
+  return path;
+}
 
-// Writes the document beside the file and renames it into place.
+// Writes the document beside the file and renames it into place; the file
+// keeps its permissions (a new one is the owner's only).
 bool SaveDocument(const std::string& file, const RegDocument& document) {
   static std::atomic<unsigned> counter{0};
   const std::string temporary = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  struct stat existing {};
+  const mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = detail::WriteAll(fd, detail::FormatRegFile(document)) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = ok && detail::WriteAll(fd, detail::FormatRegFile(document)) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
@@ -97,8 +120,9 @@ bool SaveDocument(const std::string& file, const RegDocument& document) {
 // changed. False when the edit or the saving failed.
 template <class Edit>
 bool ModifyRegistry(Edit edit) {
-  auto file = RegistryFile();
-  if (!file) return false;
+  auto named = RegistryFile();
+  if (!named) return false;
+  const std::optional<std::string> file = FinalFile(*named);
   MakeParentFolders(*file);
   int lock = ::open((*file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0) return false;

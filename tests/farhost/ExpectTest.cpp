@@ -66,8 +66,9 @@ TEST(FarhostExpect, ChecksTheEventsFromTheCursorOn) {
 
   EXPECT_FALSE(Check(events, 1, Expectation("expect Viewer FileName=A.LOG")).passed);
   EXPECT_TRUE(Check(events, 0, Expectation("expect * MsgId=4")).passed);
-  EXPECT_TRUE(Check(events, 0, Expectation("expect Viewer missing!=x")).passed);
-  EXPECT_FALSE(Check(events, 0, Expectation("expect Viewer missing=x")).passed);
+  // A field the event does not carry this time differs from any value.
+  EXPECT_TRUE(Check(events, 0, Expectation("expect Viewer Title!=x")).passed);
+  EXPECT_FALSE(Check(events, 0, Expectation("expect Viewer Title=x")).passed);
 
   EXPECT_TRUE(Check(events, 0, Expectation("expect count=2 Viewer")).passed);
   auto count = Check(events, 1, Expectation("expect count=2 Viewer"));

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "farhost/Events.hpp"
 #include "farhost/Host.hpp"
 #include "farhost/Native.hpp"
 #include "farhost/RunRegistry.hpp"
@@ -48,6 +49,7 @@ class FarhostHost : public ::testing::Test {
     std::string error;
     registry_ = RunRegistry::Open((work_ / "test.reg").string(), true, &error);
     ASSERT_TRUE(registry_) << error;
+    ASSERT_TRUE(registry_->Begin(&error)) << error;
   }
   void TearDown() override {
     registry_.reset();
@@ -72,6 +74,10 @@ class FarhostHost : public ::testing::Test {
     Runner runner(host, ui, transcript);
     Outcome outcome{runner.Run(*commands), {}};
     outcome.events = transcript.Events();
+    // What the host writes is what the list of events says it writes (the
+    // list that expectations are checked against).
+    for (const auto& event : outcome.events)
+      if (auto problem = EventProblem(event)) ADD_FAILURE() << *problem << ": " << json::Serialize(event);
     return outcome;
   }
 
@@ -211,6 +217,7 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
       {"open disks\nanswer dialog 7 type 12 x\nkey F2\n", "has 9 items, no item 12"},
       {"open disks\nanswer message 0\nkey F9\n", "line 3: the answer of line 2 is for a message"},
       {"answer message 0\nopen disks\nlist\n", "line 1: the answer was not used by the call of line 2"},
+      {"open disks\nlist\nanswer message 0\n", "line 3: the answer was never used"},
       {"open disks\nkey Shift+F3\nexpect Viewer exists=true\n",
        "line 3: expectation failed: no event Viewer exists=true"},
       // Plain expectations keep transcript order (a call's event follows its
@@ -222,7 +229,7 @@ TEST_F(FarhostHost, AnswersThatDoNotFitStopTheRunNamingTheLine) {
       {"open disks 99\nexpect OpenPlugin result=-1\nlist\n", "line 3: 'list' needs an open instance"},
       {"open disks\nlist\nget NOPE to \\X\n", "line 3: 'NOPE' is not an item of the last listing"},
       {"open disks\nlist\nget .. to \\X\n", "line 3: '..' is not an item"},
-      {"open disks\npanel this current NOPE\n", "line 2: 'NOPE' is not an item of that panel"},
+      {"open disks\npanel this current NOPE\n", "line 2: 'NOPE' is not an item of that panel (it has no items yet: run `list` first)"},
       {"use 3\n", "line 1: instance 3 is not open"},
   };
   for (const auto& c : cases) {
@@ -352,6 +359,14 @@ TEST_F(FarhostHost, RegistryAndFileCommandsWorkUnderTheRootKey) {
   key->SetString("X", "\x92");  // 'Т' in CP866
   auto check = Run("registry expect MURVEK\\X Т\nregistry expect MURVEK\\X t\n");
   EXPECT_EQ(check.result.message, "line 2: registry MURVEK\\X: is \"Т\", expected \"t\"");
+  // ... and so are key and value names: one encoding in the whole file.
+  auto named = Run("registry set MURVEK\\Ключ\\Имя Т\nregistry expect MURVEK\\Ключ\\Имя Т\n");
+  ASSERT_EQ(named.result.exitCode, kExitPassed) << named.result.message;
+  auto oemKey = sys::RegistryKey::Open("Software\\Far\\Plugins\\MURVEK\\\x8A\xAB\xEE\xE7");  // Ключ
+  ASSERT_TRUE(oemKey);
+  auto value = oemKey->QueryValue("\x88\xAC\xEF");  // Имя
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->data, std::string("\x92\0", 2));
 }
 
 TEST_F(FarhostHost, TheTranscriptFileHoldsEveryEventAsOneLine) {

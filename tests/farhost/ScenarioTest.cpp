@@ -64,7 +64,7 @@ TEST(FarhostScenario, ParsesEveryCommandIntoItsRecord) {
       "get A 'B C' to ${D} move opmode=0x10\n"
       "put ${D} X.TXT\n"
       "answer dialog enter type 6 'C:\\T' toggle 1 radio 12\n"
-      "expect count=2 Viewer FileName~LOG result!=0 Items.#=3\n"
+      "expect count=2 Dialog HelpTopic~LOG result!=0 Items.#=3\n"
       "registry set-dword MURVEK\\N 0xFFFFFFFF\n"
       "file expect-contains ${D}\\R.TXT 'GET'\n";
   std::string error;
@@ -108,9 +108,20 @@ TEST(FarhostScenario, ParsesEveryCommandIntoItsRecord) {
   EXPECT_FALSE(IsAction((*commands)[6].body));
 }
 
+TEST(FarhostScenario, AByteOrderMarkAtTheStartIsSkipped) {
+  std::string error;
+  auto commands = ParseScenario("\xEF\xBB\xBFinfo\n", {}, &error);
+  ASSERT_TRUE(commands) << error;
+  ASSERT_EQ(commands->size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<PluginInfoCmd>((*commands)[0].body));
+  // Anywhere else it is a character like any other, and CP866 has none such.
+  EXPECT_FALSE(ParseScenario("info\n\xEF\xBB\xBFinfo\n", {}, &error));
+  EXPECT_EQ(error.rfind("line 2: the OEM code page 866 has no character", 0), 0u) << error;
+}
+
 TEST(FarhostScenario, AMalformedLineIsAnErrorWithItsNumber) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {"info\nfly away\n", "line 2: unknown command 'fly'"},
@@ -142,6 +153,32 @@ TEST(FarhostScenario, AMalformedLineIsAnErrorWithItsNumber) {
       {"openfile X 100\n", "line 1: expected bytes=N after the path"},
       {"set X\n", "line 1: expected: set NAME VALUE"},
       {"x 'open\n", "line 1: unterminated '"},
+      // No quiet pass: unknown events and fields in every form of expect.
+      {"expect no GetPlugInfo\n", "line 1: unknown event 'GetPlugInfo'"},
+      {"expect count=0 GetPlugInfo\n", "line 1: unknown event 'GetPlugInfo'"},
+      {"expect GetPluginInfo Nonexistent!=1\n", "line 1: GetPluginInfo has no field 'Nonexistent'"},
+      {"expect count=0 GetPluginInfo Flagz=0\n", "line 1: GetPluginInfo has no field 'Flagz'"},
+      {"expect no Dialog Items.0.Dta=x\n", "line 1: Items.0 has no field 'Dta'"},
+      {"expect GetFindData PanelItems.FileName=x\n", "line 1: PanelItems is an array"},
+      {"expect Viewer exists.x=1\n", "line 1: exists has no members"},
+      {"expect * Nothing=1\n", "line 1: no event has a field 'Nothing'"},
+      // Numbers out of range say so; bytes= has a ceiling.
+      {"configure 2147483648\n", "line 1: the item number is out of range"},
+      {"open 99999999999999999999999\n", "line 1: the place opened from is out of range"},
+      {"openfile X bytes=2147483647\n", "line 1: bytes= is out of range: 2147483647 (0 to 16777216)"},
+      {"openfile X bytes=-1\n", "line 1: bytes= is out of range"},
+      // Text: UTF-8 only, no NUL, what the OEM code page holds; escaped in messages.
+      {"info\nfile write X \xFF\xFE\n", "line 2: not UTF-8 at column 14: \"file write X \\xff\\xfe\""},
+      {"info\nfile write X \xC0\x80\n", "line 2: not UTF-8"},
+      {"info\nfile write X \xED\xA0\x80\n", "line 2: not UTF-8"},
+      {std::string("file write X a\0b\n", 17), "line 1: a NUL byte at column 15: \"file write X a\\x00b\""},
+      {"file write X \"5 \xE2\x82\xAC\"\n", "line 1: the OEM code page 866 has no character \"\xE2\x82\xAC\""},
+      {"file write X $'\\x80'\n", "line 1: bad \\x escape (two hex digits, 01 to 7f"},
+      // A line that grows too long when its variables are put in.
+      {"set A 0123456789abcdef\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\n"
+       "set A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\nset A ${A}${A}\n"
+       "set A ${A}${A}\n",
+       "line 13: the line grows past 65536 bytes"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/System.hpp"
 #include "tests/platform/TempFolder.hpp"
 
@@ -164,8 +169,8 @@ TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
                                 "\"Expand\"=hex(2):25,54,45,4d,50,25,\\\r\n"
                                 "  00\r\n"
                                 "\"Raw\"=hex:de,AD,be,EF\r\n"
-                                "\"Multi\"=hex(7):61,00,00\r\n\r\n"
-                                "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\r\n\"Other\"=\"x\"\r\n"));
+                                "; a comment\r\n"
+                                "\"Multi\"=hex(7):61,00,00\r\n\r\n"));
   auto k = sys::RegistryKey::Open(root + "\\imported");
   ASSERT_TRUE(k);
   const struct {
@@ -187,48 +192,67 @@ TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
     EXPECT_EQ(got->data, e.data) << e.name;
   }
   EXPECT_EQ(k->ValueNames().size(), 6u);
-  EXPECT_FALSE(k->QueryValue("Other"));
-  EXPECT_FALSE(sys::RegistryKey::Open("Software\\Elsewhere"));
 }
 
-TEST_F(SysRegistryTest, PosixSurvivesDamagedFilesAndKeepsWhatIsWhole) {
-  const std::string head = "[HKEY_CURRENT_USER\\" + root + "]\n";
-  const std::string damaged[] = {
-      "",
-      "REGEDIT4",
-      std::string("\0\xFF[\0]\n\"\0=", 8),
-      "[",
-      "]\n[]\n[-HKEY_CURRENT_USER\\" + root + "]\n",
-      "[HKEY_CURRENT_USER\\" + root,
-      "\"outside\"=\"any key\"\n@=\n\"\n\"a\\",
-      head + "\"a\"=hex:zz,01\n\"b\"=dword:123456789\n\"c\"=\"unterminated\n\"d\"=hex(:01\n\"e\"=hex:01,\\",
-      head + "\"f\"=hex(2):41,\\\n\\\n\\",
-      head + "\"g\\",
-      head + "@",
-      head + "\"h\"",
-      head + "\"i\"=",
+TEST_F(SysRegistryTest, PosixRefusesAFileItCannotReadWholeAndNeverRewritesIt) {
+  const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + root + "]\n\"a\"=\"kept\"\n";
+  const std::string refused[] = {
+      "not a registry file\n",
+      "[HKEY_CURRENT_USER\\" + root + "]\n\"a\"=\"x\"\n",  // no header
+      std::string("REGEDIT4\n\0\n", 11),
+      head + "\"b\"=\"unterminated\n",
+      head + "\"b\"=dword:123456789\n",
+      head + "\"b\"=dword:xyz\n",
+      head + "\"b\"=hex:zz,01\n",
+      head + "\"b\"=hex(:01\n",
+      head + "\"b\"=hex:01,\\",
+      head + "\"b\"=-\n",
+      head + "\"b\"=\"x\" trailing\n",
+      head + "\"b\"\n",
+      head + "@\n",
+      head + "[HKEY_CURRENT_USER\\" + root + "\\Sub\n",
+      head + "[HKEY_LOCAL_MACHINE\\Software\\Elsewhere]\n",
+      head + "[HKEY_CURRENT_USERS\\Software]\n",
+      head + "[-HKEY_CURRENT_USER\\" + root + "]\n",
+      "REGEDIT4\n\"outside\"=\"any key\"\n",
+      head + "garbage line\n",
       head + std::string(100000, '['),
       head + "\"j\"=\"" + std::string(100000, '\\'),
   };
-  for (const std::string& text : damaged) {
-    ASSERT_TRUE(sys::WriteNewFile(RegFile(), text + "\n"));
-    if (auto key = sys::RegistryKey::Open(root)) {
-      for (const std::string& name : key->ValueNames()) key->QueryValue(name);
-      EXPECT_FALSE(key->QueryValue("a"));
-      EXPECT_FALSE(key->QueryValue("b"));
-    }
+  for (const std::string& text : refused) {
+    ASSERT_TRUE(sys::WriteNewFile(RegFile(), text));
+    // Reads find nothing (the plug-in takes its defaults) ...
+    EXPECT_FALSE(sys::RegistryKey::Open(root)) << text.substr(0, 80);
+    // ... changes fail ...
+    EXPECT_FALSE(sys::RegistryKey::Create(root + "\\New")) << text.substr(0, 80);
+    EXPECT_FALSE(sys::DeleteRegistryTree(root)) << text.substr(0, 80);
+    // ... and the file is left byte for byte as it was.
+    EXPECT_EQ(sys::ReadSharedFile(RegFile()), text) << text.substr(0, 80);
   }
+  // An empty file is an empty registry.
+  ASSERT_TRUE(sys::WriteNewFile(RegFile(), ""));
+  EXPECT_TRUE(sys::RegistryKey::Create(root));
+}
 
-  // Whole values survive next to damaged ones, and the next change writes a
-  // clean file.
-  ASSERT_TRUE(sys::WriteNewFile(RegFile(), head + "\"bad\"=hex:1,2,xyz\n\"good\"=\"kept\"\ngarbage line\n"));
-  auto key = sys::RegistryKey::Open(root);
+TEST_F(SysRegistryTest, PosixWritesThroughALinkAndKeepsTheFilesMode) {
+  std::string folder = dir.path();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  const std::string target = folder + "/real.reg";
+  const std::string link = folder + "/user.reg";
+  ASSERT_TRUE(sys::WriteNewFile(dir / "real.reg", "REGEDIT4\n\n"));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real.reg", link.c_str()), 0);  // relative, as users make them
+
+  auto key = sys::RegistryKey::Create(root);
   ASSERT_TRUE(key);
-  EXPECT_FALSE(key->QueryValue("bad"));
-  ASSERT_TRUE(key->SetString("new", "value"));
-  EXPECT_EQ(key->QueryValue("good")->data, Sz("kept"));
-  EXPECT_EQ(sys::ReadSharedFilePrefix(RegFile(), 10), "REGEDIT4\n\n");
-  EXPECT_EQ(SortedNames(*key), (std::vector<std::string>{"good", "new"}));
+  ASSERT_TRUE(key->SetString("Name", "value"));
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(sys::ReadSharedFile(dir / "real.reg")->find("\"Name\"=\"value\""), std::string::npos);
 }
 
 TEST_F(SysRegistryTest, PosixRefusesNamesTheFileCannotHold) {

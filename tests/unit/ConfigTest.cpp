@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
@@ -114,6 +116,32 @@ TEST_F(SettingsTest, WritingCreatesTheSection) {
   EXPECT_EQ(Stored("CDDrive"), "F:\\");
   EXPECT_EQ(Stored("AddDismount"), "1");
 }
+
+#ifndef _WIN32
+// A registry file that the platform layer refuses (here: a line it cannot
+// read) is neither read nor rewritten: the settings take their defaults,
+// saving fails with a message, and the file stays as it was.
+TEST_F(SettingsTest, PosixARefusedRegistryFileGivesDefaultsAndCannotBeWritten) {
+  const char* file = std::getenv("FARHOST_REGISTRY");
+  ASSERT_NE(file, nullptr);
+  const std::string saved = sys::ReadSharedFile(file).value_or("");
+  const std::string refused = "REGEDIT4\n\n[HKEY_CURRENT_USER" + host.SectionPath() +
+                              "]\n\"CDDrive\"=\"Z:\\\\\"\n\"TapesDirectory\"=\"unterminated\n";
+  ASSERT_TRUE(sys::WriteNewFile(file, refused));
+  Settings = TSettings{};
+  Settings.CDDrive = "was set";
+  LoadSettings();
+  EXPECT_EQ(Settings.CDDrive, "E:\\");
+  try {
+    WriteSetting("CDDrive", std::string("F:\\"));
+    ADD_FAILURE() << "saving into a refused registry file passed";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(sys::ReadSharedFile(file), refused);
+  ASSERT_TRUE(sys::WriteNewFile(file, saved));
+}
+#endif
 
 namespace {
 

@@ -1,0 +1,11 @@
+// What the POSIX layer's code pages are made of, for the host stand-in's
+// checks of FARHOST_OEMCP / FARHOST_ACP before a run.
+#pragma once
+
+namespace sys::detail {
+
+// Whether the layer can use this code page as the OEM or ANSI one: a
+// single-byte page that iconv knows.
+bool IsSupportedCodePage(unsigned codePage);
+
+}  // namespace sys::detail
