@@ -49,7 +49,7 @@ std::string Text(const json::Value* value) { return value && value->IsString() ?
 
 // The host's own key labels: plain, Ctrl, Alt, Shift.
 const char* const kHostLabels[4][12] = {
-    {"Help", "", "View", "", "Copy", "", "MkFold", "", "Conf", "Quit", "Plug", ""},
+    {"Help", "", "View", "", "Copy", "", "MkDir", "", "Conf", "Quit", "Plug", ""},
     {"", "", "", "", "", "", "", "", "", "", "", ""},
     {"Left", "Right", "", "", "", "", "Find", "", "", "", "", ""},
     {"", "", "", "", "", "", "", "", "", "", "", ""},
@@ -161,18 +161,23 @@ void DrawKeyBar(Terminal& terminal, int y, unsigned state, const json::Value* op
     if (const json::Value* bar = openInfo->Find("KeyBar"); bar && bar->IsObject()) labels = bar->Find(kRows[row]);
   int width = terminal.Width();
   terminal.Put(y, 0, "", Color::KeyLabel, width, true);
-  int cell = std::max(3, width / 12);
+  // Numbers take 15 columns; the rest is shared by the labels, the first
+  // ones taking a column more while there are columns to spare.
+  int labelWidth = std::max(1, (width - 15) / 12);
+  int spare = std::max(0, width - 15 - labelWidth * 12);
+  int x = 0;
   for (int k = 0; k < 12; ++k) {
     std::string label = kHostLabels[row][k];
     if (labels && labels->IsArray() && k < static_cast<int>(labels->AsArray().size())) {
       const json::Value& given = labels->AsArray()[static_cast<std::size_t>(k)];
       if (given.IsString()) label = given.AsString();
     }
-    int x = k * cell;
     std::string number = std::to_string(k + 1);
+    int w = labelWidth + (k < spare ? 1 : 0);
     terminal.Put(y, x, number, Color::KeyNumber);
-    int labelWidth = (k == 11 ? width - x : cell) - TextWidth(number);
-    terminal.Put(y, x + TextWidth(number), label, Color::KeyLabel, labelWidth, true);
+    x += TextWidth(number);
+    terminal.Put(y, x, label, Color::KeyLabel, w, true);
+    x += w;
   }
 }
 

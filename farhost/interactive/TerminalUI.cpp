@@ -1,6 +1,7 @@
 #include "farhost/interactive/TerminalUI.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "farhost/Native.hpp"
 #include "host/FARIntf.hpp"
@@ -114,7 +115,7 @@ UserAnswer TerminalUI::ShowMessage(const MessageRequest& request) {
     int contentWidth = TextWidth(request.title) + 2;
     for (const auto& line : request.lines) contentWidth = std::max(contentWidth, TextWidth(line));
     int buttonsWidth = -1;
-    for (const auto& b : request.buttons) buttonsWidth += TextWidth(b) + 5;
+    for (const auto& b : request.buttons) buttonsWidth += TextWidth(WithoutHotKeyMarks(b, 0)) + 5;
     contentWidth = std::max(contentWidth, buttonsWidth);
     int width = std::min(contentWidth + 10, terminal_.Width());
     int height = static_cast<int>(request.lines.size()) + 4 + (buttons ? 1 : 0);
@@ -130,7 +131,7 @@ UserAnswer TerminalUI::ShowMessage(const MessageRequest& request) {
     }
     int col = x + std::max(5, (width - buttonsWidth) / 2);
     for (int i = 0; i < buttons; ++i) {
-      std::string text = "[ " + request.buttons[i] + " ]";
+      std::string text = "[ " + WithoutHotKeyMarks(request.buttons[i], 0) + " ]";
       terminal_.Put(row, col, text, i == chosen ? focus : body);
       col += TextWidth(text) + 1;
     }
@@ -141,6 +142,14 @@ UserAnswer TerminalUI::ShowMessage(const MessageRequest& request) {
     if (key.Is(vk::Enter) || key.Is(vk::Space)) return {chosen, UserNote()};
     if (key.Is(vk::F(1))) ShowHelp(request.helpTopic);
     if (buttons == 0) continue;
+    // A button's hot key (the letter after '&') chooses it.
+    for (int i = 0; i < buttons && key.ch; ++i) {
+      std::size_t amp = request.buttons[i].find('&');
+      if (amp != std::string::npos && amp + 1 < request.buttons[i].size() &&
+          std::tolower(static_cast<unsigned char>(request.buttons[i][amp + 1])) ==
+              std::tolower(static_cast<int>(key.ch < 128 ? key.ch : 0)))
+        return {i, UserNote()};
+    }
     if (key.Is(vk::Right) || key.Is(vk::Tab) || key.Is(vk::Down)) chosen = (chosen + 1) % buttons;
     if (key.Is(vk::Left) || key.Is(vk::Tab, PKF_SHIFT) || key.Is(vk::Up)) chosen = (chosen + buttons - 1) % buttons;
   }
