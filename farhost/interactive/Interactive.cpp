@@ -115,6 +115,8 @@ class App {
   // Shows a newly opened instance (0: none was opened) on a side.
   void Attach(int side, int number);
   bool ClosePlugin();
+  // Back to two folder panels once the instance is closed.
+  void Detach();
   void Enter(int side);
   void Up(int side);
   void Copy();
@@ -293,8 +295,13 @@ void App::Attach(int side, int number) {
 }
 
 bool App::ClosePlugin() {
-  if (!PluginOpen()) return true;
-  if (!host_.Close(true)) return false;
+  if (PluginOpen() && !host_.Close(true)) return false;
+  Detach();
+  return true;
+}
+
+void App::Detach() {
+  if (instance_ == 0) return;
   int pluginSide = sides_[0].plugin ? 0 : 1;
   int folderSide = 1 - pluginSide;
   if (!sides_[folderSide].info) sides_[folderSide].folder = host_.OtherPanel();
@@ -307,7 +314,6 @@ bool App::ClosePlugin() {
     sides_[side].info = false;
     RefreshFolder(side);
   }
-  return true;
 }
 
 void App::Enter(int side) {
@@ -664,6 +670,8 @@ int App::Run() {
     OpenPluginOn(0, OPEN_DISKMENU, 0);
   }
   while (true) {
+    // The plug-in may have closed its own panel (FCTL_CLOSEPLUGIN).
+    if (instance_ && !PluginOpen()) Detach();
     Draw();
     Key key = term_.ReadKey();
     if (key.resize) continue;
