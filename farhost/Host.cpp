@@ -237,14 +237,16 @@ void Host::FinishOuterCall() {
 
 // ---- Export calls -------------------------------------------------------------------
 
-void Host::GetPluginInfo() {
+json::Value Host::GetPluginInfo() {
   if (!Loaded()) throw HostError("'info' needs the module loaded");
-  if (!Require(reinterpret_cast<void*>(exports_.GetPluginInfo), "GetPluginInfo", {})) return;
+  if (!Require(reinterpret_cast<void*>(exports_.GetPluginInfo), "GetPluginInfo", {})) return nullptr;
   PluginInfo info;
   std::memset(&info, 0, sizeof info);
   Call("GetPluginInfo", [&] { exports_.GetPluginInfo(&info); });
-  transcript_.Add("GetPluginInfo", PluginInfoJson(info).AsObject());
+  json::Value record = PluginInfoJson(info);
+  transcript_.Add("GetPluginInfo", record.AsObject());
   FinishOuterCall();
+  return record;
 }
 
 int Host::OpenPlugin(int openFrom, int item) {
@@ -288,18 +290,19 @@ int Host::OpenFilePlugin(const std::string& path, std::size_t maxBytes) {
   return number;
 }
 
-void Host::SetDirectory(const std::string& dir, int opMode) {
+int Host::SetDirectory(const std::string& dir, int opMode) {
   Instance& instance = Current("cd");
   json::Object event;
   event.Set("hPlugin", instance.number);
   event.Set("Dir", dir);
   event.Set("OpMode", opMode);
-  if (!Require(reinterpret_cast<void*>(exports_.SetDirectory), "SetDirectory", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.SetDirectory), "SetDirectory", event)) return 0;
   std::string oem = Utf8ToOem(dir);
   int result = Call("SetDirectory", [&] { return exports_.SetDirectory(instance.handle, oem.c_str(), opMode); });
   event.Set("result", result);
   transcript_.Add("SetDirectory", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
 void Host::CallGetOpenPluginInfo(Instance& instance) {
@@ -315,6 +318,7 @@ void Host::CallGetOpenPluginInfo(Instance& instance) {
   instance.panel.dir = PluginText(info.CurDir);
   json::Value record = OpenPluginInfoJson(info);
   for (const auto& [key, value] : record.AsObject().Members()) event.Set(key, value);
+  instance.panel.openInfo = std::move(record);
   transcript_.Add("GetOpenPluginInfo", std::move(event));
 }
 
@@ -380,21 +384,22 @@ void Host::GetOpenPluginInfo() {
   FinishOuterCall();
 }
 
-void Host::ProcessKey(int key, unsigned controlState) {
+int Host::ProcessKey(int key, unsigned controlState) {
   Instance& instance = Current("key");
   json::Object event;
   event.Set("hPlugin", instance.number);
   event.Set("Key", key);
   event.Set("ControlState", controlState);
   event.Set("KeyName", KeyName(KeyPress{key, controlState}));
-  if (!Require(reinterpret_cast<void*>(exports_.ProcessKey), "ProcessKey", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.ProcessKey), "ProcessKey", event)) return 0;
   int result = Call("ProcessKey", [&] { return exports_.ProcessKey(instance.handle, key, controlState); });
   event.Set("result", result);
   transcript_.Add("ProcessKey", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
-void Host::GetFiles(const std::vector<std::string>& names, const std::string& dest, bool move, int opMode) {
+int Host::GetFiles(const std::vector<std::string>& names, const std::string& dest, bool move, int opMode) {
   Instance& instance = Current("get");
   std::vector<const ItemCopy*> chosen;
   for (const auto& name : names) {
@@ -414,7 +419,7 @@ void Host::GetFiles(const std::vector<std::string>& names, const std::string& de
   event.Set("Move", move ? 1 : 0);
   event.Set("DestPath", dest);
   event.Set("OpMode", opMode);
-  if (!Require(reinterpret_cast<void*>(exports_.GetFiles), "GetFiles", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.GetFiles), "GetFiles", event)) return 0;
   // The records and the destination buffer are the host's, valid during the call.
   std::vector<ItemCopy> copies;
   for (const ItemCopy* item : chosen) copies.push_back(*item);
@@ -429,9 +434,10 @@ void Host::GetFiles(const std::vector<std::string>& names, const std::string& de
   event.Set("result", result);
   transcript_.Add("GetFiles", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
-void Host::PutFiles(const std::string& folder, const std::vector<std::string>& names, bool move, int opMode) {
+int Host::PutFiles(const std::string& folder, const std::vector<std::string>& names, bool move, int opMode) {
   Instance& instance = Current("put");
   std::string oemFolder = ScenarioPath(folder);
   std::vector<ItemCopy> entries;
@@ -459,7 +465,7 @@ void Host::PutFiles(const std::string& folder, const std::vector<std::string>& n
   event.Set("Move", move ? 1 : 0);
   event.Set("OpMode", opMode);
   event.Set("CurrentDirectory", folder);
-  if (!Require(reinterpret_cast<void*>(exports_.PutFiles), "PutFiles", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.PutFiles), "PutFiles", event)) return 0;
   // The host calls PutFiles with the source panel's folder current.
   std::string saved = sys::GetCurrentDirectory();
   if (!sys::SetCurrentDirectory(oemFolder)) throw HostError("cannot make " + folder + " the current folder");
@@ -472,15 +478,16 @@ void Host::PutFiles(const std::string& folder, const std::vector<std::string>& n
   event.Set("result", result);
   transcript_.Add("PutFiles", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
-void Host::MakeDirectory(const std::string& name, int opMode) {
+int Host::MakeDirectory(const std::string& name, int opMode) {
   Instance& instance = Current("makedir");
   json::Object event;
   event.Set("hPlugin", instance.number);
   event.Set("Name", name);
   event.Set("OpMode", opMode);
-  if (!Require(reinterpret_cast<void*>(exports_.MakeDirectory), "MakeDirectory", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.MakeDirectory), "MakeDirectory", event)) return 0;
   char buffer[NM];
   CopyToField(buffer, Utf8ToOem(name));
   int result = Call("MakeDirectory", [&] { return exports_.MakeDirectory(instance.handle, buffer, opMode); });
@@ -488,14 +495,15 @@ void Host::MakeDirectory(const std::string& name, int opMode) {
   event.Set("result", result);
   transcript_.Add("MakeDirectory", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
-void Host::GetVirtualFindData(const std::string& path) {
+std::vector<ItemCopy> Host::GetVirtualFindData(const std::string& path) {
   Instance& instance = Current("virtual");
   json::Object event;
   event.Set("hPlugin", instance.number);
   event.Set("Path", path);
-  if (!Require(reinterpret_cast<void*>(exports_.GetVirtualFindData), "GetVirtualFindData", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.GetVirtualFindData), "GetVirtualFindData", event)) return {};
   std::string oem = ScenarioPath(path);
   PluginPanelItem* items = nullptr;
   int count = 0;
@@ -520,22 +528,24 @@ void Host::GetVirtualFindData(const std::string& path) {
     transcript_.Add("FreeVirtualFindData", std::move(freed));
   }
   FinishOuterCall();
+  return copies;
 }
 
-void Host::ProcessEvent(int eventCode) {
+int Host::ProcessEvent(int eventCode) {
   Instance& instance = Current("event");
   json::Object event;
   event.Set("hPlugin", instance.number);
   event.Set("Event", eventCode);
   event.Set("Param", nullptr);
-  if (!Require(reinterpret_cast<void*>(exports_.ProcessEvent), "ProcessEvent", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.ProcessEvent), "ProcessEvent", event)) return 0;
   int result = Call("ProcessEvent", [&] { return exports_.ProcessEvent(instance.handle, eventCode, nullptr); });
   event.Set("result", result);
   transcript_.Add("ProcessEvent", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
-void Host::Close(bool ask) {
+bool Host::Close(bool ask) {
   Instance& instance = Current("close");
   if (ask && exports_.ProcessEvent) {
     json::Object event;
@@ -546,26 +556,29 @@ void Host::Close(bool ask) {
     event.Set("result", keep);
     transcript_.Add("ProcessEvent", std::move(event));
     FinishOuterCall();
-    if (keep || !instance.open) return;  // the plug-in keeps its panel open
+    if (keep) return false;  // the plug-in keeps its panel open
+    if (!instance.open) return true;
   }
   json::Object event;
   event.Set("hPlugin", instance.number);
   instance.open = false;
-  if (!Require(reinterpret_cast<void*>(exports_.ClosePlugin), "ClosePlugin", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.ClosePlugin), "ClosePlugin", event)) return true;
   Call("ClosePlugin", [&] { exports_.ClosePlugin(instance.handle); });
   transcript_.Add("ClosePlugin", std::move(event));
   FinishOuterCall();
+  return true;
 }
 
-void Host::Configure(int item) {
+int Host::Configure(int item) {
   if (!Loaded()) throw HostError("'configure' needs the module loaded");
   json::Object event;
   event.Set("ItemNumber", item);
-  if (!Require(reinterpret_cast<void*>(exports_.Configure), "Configure", event)) return;
+  if (!Require(reinterpret_cast<void*>(exports_.Configure), "Configure", event)) return 0;
   int result = Call("Configure", [&] { return exports_.Configure(item); });
   event.Set("result", result);
   transcript_.Add("Configure", std::move(event));
   FinishOuterCall();
+  return result;
 }
 
 // ---- Host state ---------------------------------------------------------------------
@@ -621,6 +634,11 @@ void Host::SetOtherPanelKind(Panel::Kind kind, int instance) {
   other_ = Panel{};
   other_.kind = kind;
   other_.instance = instance;
+}
+
+Panel* Host::InstancePanel(int number) {
+  if (number <= 0 || number > static_cast<int>(instances_.size()) || !instances_[number - 1]->open) return nullptr;
+  return &instances_[number - 1]->panel;
 }
 
 Panel* Host::PanelOf(bool thisPanel) {

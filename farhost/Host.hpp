@@ -68,6 +68,7 @@ struct Panel {
   std::string dir;              // File: the folder (host form); Plugin: CurDir of the plug-in
   std::vector<ItemCopy> items;  // with ".." first when the host shows it
   int current = 0;
+  json::Value openInfo;         // Plugin: the latest open-panel info, as the transcript shows it
 };
 
 class Host {
@@ -84,21 +85,25 @@ class Host {
   bool Loaded() const { return library_.has_value(); }
 
   // ---- Export calls (each recorded in the transcript) ----
-  void GetPluginInfo();
+  // The plug-in's menu and configuration lines, as the transcript shows them.
+  json::Value GetPluginInfo();
   // The new instance's number (1, 2, ...), or 0 when the plug-in refused.
   int OpenPlugin(int openFrom, int item);
   int OpenFilePlugin(const std::string& path, std::size_t maxBytes);
-  void SetDirectory(const std::string& dir, int opMode);
+  int SetDirectory(const std::string& dir, int opMode);
   void List(int opMode);
   void GetOpenPluginInfo();
-  void ProcessKey(int key, unsigned controlState);
-  void GetFiles(const std::vector<std::string>& names, const std::string& dest, bool move, int opMode);
-  void PutFiles(const std::string& folder, const std::vector<std::string>& names, bool move, int opMode);
-  void MakeDirectory(const std::string& name, int opMode);
-  void GetVirtualFindData(const std::string& path);
-  void ProcessEvent(int event);
-  void Close(bool ask);
-  void Configure(int item);
+  // The export's result (0 when the module lacks it).
+  int ProcessKey(int key, unsigned controlState);
+  int GetFiles(const std::vector<std::string>& names, const std::string& dest, bool move, int opMode);
+  int PutFiles(const std::string& folder, const std::vector<std::string>& names, bool move, int opMode);
+  int MakeDirectory(const std::string& name, int opMode);
+  // The virtual entries the plug-in gives for PATH.
+  std::vector<ItemCopy> GetVirtualFindData(const std::string& path);
+  int ProcessEvent(int event);
+  // True when the instance was closed (not kept open by the plug-in).
+  bool Close(bool ask);
+  int Configure(int item);
 
   // ---- Host state ----
   // The language of the messages; a loaded module gets its file at once,
@@ -112,6 +117,12 @@ class Host {
   void SetSelection(bool thisPanel, const std::vector<std::string>& names);
 
   const std::string& RootKey() const { return config_.rootKey; }
+
+  // The panel of an open instance, or null; the other (passive) panel.
+  Panel* InstancePanel(int number);
+  Panel& OtherPanel() { return other_; }
+  // Reads a file panel's folder (host form, OEM) as the host lists it.
+  static void ReadFolder(Panel& panel);
 
   // The host the service functions reach: the one created or loaded last.
   static Host* Active() { return active_; }
@@ -169,7 +180,6 @@ class Host {
   // Export calls shared by commands and by Control.
   void CallGetOpenPluginInfo(Instance& instance);
   void CallGetFindData(Instance& instance, int opMode, bool keepSelection);
-  void ReadFolder(Panel& panel);
   void SetOtherPanelFolder(const std::string& hostDir);
   void RedrawPanel(Panel& panel, bool update);
   void FillPanelInfo(const Panel& panel, bool active, PanelInfo& info);

@@ -444,6 +444,7 @@ HANDLE Host::ServiceSaveScreen(int x1, int y1, int x2, int y2) {
   event.Set("Y2", y2);
   event.Set("result", handle);
   transcript_.Add("SaveScreen", std::move(event));
+  ui_.ScreenSaved();
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
 }
 
@@ -453,7 +454,10 @@ void Host::ServiceRestoreScreen(HANDLE screen) {
   event.Set("hScreen", screen ? json::Value(handle) : json::Value(nullptr));
   transcript_.Add("RestoreScreen", std::move(event));
   // A null handle only redraws the whole screen.
-  if (screen && screens_.erase(handle) == 0) Problem("RestoreScreen of a screen that is not saved");
+  if (screen && screens_.erase(handle) == 0)
+    Problem("RestoreScreen of a screen that is not saved");
+  else if (screen)
+    ui_.ScreenRestored();
 }
 
 int Host::ServiceGetDirList(const char* dir, PluginPanelItem** items, int* count) {
@@ -512,6 +516,7 @@ int Host::ServiceViewer(const char* fileName, const char* title, int x1, int y1,
   // The viewer opens an existing file; a missing one only shows an error.
   event.Set("result", exists ? kTrue : 0);
   transcript_.Add("Viewer", std::move(event));
+  if (exists) ui_.ShowFile(fileName, OemToUtf8(PluginText(title)));
   return exists ? kTrue : 0;
 }
 

@@ -84,6 +84,9 @@ class Value {
 
 bool operator==(const Object& a, const Object& b);
 
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t cp);
+
 // One line of compact JSON; texts are written as given (UTF-8), with '"',
 // '\' and control characters escaped.
 std::string Serialize(const Value& value);

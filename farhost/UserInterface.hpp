@@ -64,6 +64,14 @@ class UserInterface {
   virtual UserAnswer ShowMessage(const MessageRequest& request) = 0;
   virtual UserAnswer RunDialog(DialogRequest& request) = 0;
   virtual UserAnswer ShowMenu(const MenuRequest& request) = 0;
+
+  // The host's viewer on an existing file (host form, OEM) with a title
+  // (UTF-8, empty for none). Scripted mode only records the call.
+  virtual void ShowFile(const std::string& /*path*/, const std::string& /*title*/) {}
+  // The plug-in saved or restored the host's whole screen: between the two
+  // it uses the console itself (a program it starts writes there).
+  virtual void ScreenSaved() {}
+  virtual void ScreenRestored() {}
 };
 
 }  // namespace farhost
