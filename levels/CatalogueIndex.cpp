@@ -130,6 +130,7 @@ void CatalogueIndex::Build(std::string_view catalogue, std::uint32_t dirTableOff
 
   byName_ = children_;
   sorted_.assign(lists, false);
+  names_.clear();
 }
 
 std::pair<const std::uint16_t*, const std::uint16_t*> CatalogueIndex::Children(std::uint16_t d) const {
@@ -144,6 +145,7 @@ int CatalogueIndex::FirstNamed(std::size_t list, std::string_view name) const {
     unsigned char spare[32];
     return NavigationNameOf(view_.Entry(std::uint64_t{dirTableOffset_} + kDirRecordSize * d + kDirEntry, spare));
   };
+  const std::size_t at = listStart_[list];
   if (!sorted_[list]) {
     // Same names stay in table order: the walk takes the first of them.
     std::vector<std::pair<NavigationName, std::uint16_t>> named;
@@ -153,13 +155,21 @@ int CatalogueIndex::FirstNamed(std::size_t list, std::string_view name) const {
       const int order = a.first.View().compare(b.first.View());
       return order != 0 ? order < 0 : a.second < b.second;
     });
-    for (std::size_t i = 0; i < named.size(); ++i) first[i] = named[i].second;
+    // The names are kept beside the sorted records so lookups compare them
+    // without reading the records again; made on the first lookup only.
+    if (names_.empty()) names_.resize(byName_.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      first[i] = named[i].second;
+      names_[at + i] = named[i].first;
+    }
     sorted_[list] = true;
   }
-  const std::uint16_t* found = std::lower_bound(
-      first, last, name, [&](std::uint16_t d, std::string_view wanted) { return nameOf(d).View() < wanted; });
-  if (found == last || nameOf(*found).View() != name) return -1;
-  return *found;
+  const NavigationName* begin = names_.data() + at;
+  const NavigationName* end = begin + (last - first);
+  const NavigationName* found = std::lower_bound(
+      begin, end, name, [](const NavigationName& n, std::string_view wanted) { return n.View() < wanted; });
+  if (found == end || found->View() != name) return -1;
+  return first[found - begin];
 }
 
 int CatalogueIndex::Find(std::string_view path) const {

@@ -95,4 +95,5 @@ class CatalogueIndex {
   std::size_t rootWalkList_ = 0;
   mutable std::vector<std::uint16_t> byName_;  // per list, sorted on first lookup
   mutable std::vector<bool> sorted_;
+  mutable std::vector<NavigationName> names_;  // beside byName_, for the sorted lists
 };

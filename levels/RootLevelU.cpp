@@ -54,17 +54,25 @@ TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
   for (const sys::FindRecord& found : sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask)) {
     if ((found.attributes & sys::kAttrDirectory) != 0) continue;
     const std::string tapeName = TapeNameOf(found.name);
-    AddTape(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
+    Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
   }
+  SortTapes();
 }
 
-void TRootLevel::AddTape(const std::string& tapeName, std::unique_ptr<TTapeItem> item) {
-  auto at = std::lower_bound(Tapes.begin(), Tapes.end(), tapeName, NameBefore);
-  if (at != Tapes.end() && at->first == tapeName) {
-    at->second = std::move(item);
-  } else {
-    Tapes.emplace(at, tapeName, std::move(item));
+void TRootLevel::SortTapes() {
+  // One sort for the whole list; among files of the same tape name the one
+  // found last is kept, in the place of the name.
+  std::stable_sort(Tapes.begin(), Tapes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < Tapes.size(); ++i) {
+    if (kept > 0 && Tapes[kept - 1].first == Tapes[i].first) {
+      Tapes[kept - 1].second = std::move(Tapes[i].second);
+    } else {
+      if (kept != i) Tapes[kept] = std::move(Tapes[i]);
+      ++kept;
+    }
   }
+  Tapes.erase(Tapes.begin() + static_cast<std::ptrdiff_t>(kept), Tapes.end());
 }
 
 std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {

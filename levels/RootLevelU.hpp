@@ -43,6 +43,7 @@ class TRootLevel : public TTopLevel {
   std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> Tapes;
 
  private:
-  void AddTape(const std::string& tapeName, std::unique_ptr<TTapeItem> item);
+  // Sorts the tapes found by name and keeps one item per name.
+  void SortTapes();
   void ShowAbout();
 };

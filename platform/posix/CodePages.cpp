@@ -141,7 +141,8 @@ ByteTable UpperTable(unsigned codePage) {
 }
 
 // Tables are built once per code page pair; (cp, 0) holds cp's upper case.
-ByteTable CachedTable(unsigned from, unsigned to) {
+// Map nodes never move, so the references stay valid for the whole run.
+const ByteTable& SharedTable(unsigned from, unsigned to) {
   static std::mutex mutex;
   static std::map<std::pair<unsigned, unsigned>, ByteTable> tables;
   std::lock_guard<std::mutex> lock(mutex);
@@ -150,11 +151,29 @@ ByteTable CachedTable(unsigned from, unsigned to) {
   return it->second;
 }
 
+// The few pairs a thread uses, remembered without the lock: an upper-casing
+// of OEM text takes three of them at every call.
+const ByteTable& CachedTable(unsigned from, unsigned to) {
+  struct Recent {
+    unsigned from = 0, to = 0;
+    const ByteTable* table = nullptr;
+  };
+  thread_local std::array<Recent, 4> recent;
+  thread_local std::size_t next = 0;
+  for (const Recent& entry : recent) {
+    if (entry.table != nullptr && entry.from == from && entry.to == to) return *entry.table;
+  }
+  const ByteTable& table = SharedTable(from, to);
+  recent[next] = {from, to, &table};
+  next = (next + 1) % recent.size();
+  return table;
+}
+
 std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
   if (!IsSingleByte(from) || !IsSingleByte(to)) {
     return detail::Convert(text, detail::CharsetName(from), detail::CharsetName(to));
   }
-  const ByteTable table = CachedTable(from, to);
+  const ByteTable& table = CachedTable(from, to);
   std::string out(text);
   for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   return out;
@@ -170,8 +189,16 @@ bool IsSupportedCodePage(unsigned codePage) {
 
 }  // namespace detail
 
-unsigned GetOEMCP() { return CodePageFromEnvironment("FARHOST_OEMCP", 866); }
-unsigned GetACP() { return CodePageFromEnvironment("FARHOST_ACP", 1251); }
+// Read once: the environment does not change the pages during a run, and
+// every name comparison asks for them.
+unsigned GetOEMCP() {
+  static const unsigned codePage = CodePageFromEnvironment("FARHOST_OEMCP", 866);
+  return codePage;
+}
+unsigned GetACP() {
+  static const unsigned codePage = CodePageFromEnvironment("FARHOST_ACP", 1251);
+  return codePage;
+}
 
 std::string OemToChar(std::string_view oem) { return ConvertText(oem, GetOEMCP(), GetACP()); }
 
@@ -180,7 +207,7 @@ std::string CharToOem(std::string_view ansi) { return ConvertText(ansi, GetACP()
 void CharUpperBuff(std::string& ansi) {
   const unsigned codePage = GetACP();
   if (!IsSingleByte(codePage)) return;  // no byte table for a multi-byte page
-  const ByteTable table = CachedTable(codePage, 0);
+  const ByteTable& table = CachedTable(codePage, 0);
   for (char& c : ansi) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
 

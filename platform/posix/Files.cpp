@@ -29,9 +29,11 @@ bool IsDirectory(const std::string& nativePath) {
   return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Reads from an open descriptor until end of file or limit bytes.
-std::optional<std::string> ReadAll(int fd, std::size_t limit) {
+// Reads from an open descriptor until end of file or limit bytes; room for
+// the expected size is made first.
+std::optional<std::string> ReadAll(int fd, std::size_t limit, std::size_t expected) {
   std::string data;
+  data.reserve(std::min(limit, expected));
   char buffer[65536];
   while (data.size() < limit) {
     std::size_t want = std::min(sizeof buffer, limit - data.size());
@@ -53,7 +55,7 @@ std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::string> data;
-  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) data = ReadAll(fd, limit);
+  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) data = ReadAll(fd, limit, static_cast<std::size_t>(st.st_size));
   ::close(fd);
   return data;
 }
