@@ -24,10 +24,27 @@ std::string AnsiToOemText(std::string_view ansi) {
   return sys::CharToOem(ansi);
 }
 
-std::string OemUpperCase(std::string_view oem) {
-  std::string ansi = OemToAnsiText(oem);
-  sys::CharUpperBuff(ansi);
-  return AnsiToOemText(ansi);
+void OemUpperCaseInPlace(std::string& oem) {
+  // Printable ASCII is itself in every code page the host runs with, and its
+  // capitals are A to Z. Paths are mostly such text, and one is upper-cased
+  // at every folder the host's search enters.
+  char* const text = oem.data();
+  const std::size_t length = oem.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c < 0x20 || c > 0x7E) {
+      std::string ansi = OemToAnsiText(oem);
+      sys::CharUpperBuff(ansi);
+      oem = AnsiToOemText(ansi);
+      return;
+    }
+    if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+std::string OemUpperCase(std::string oem) {
+  OemUpperCaseInPlace(oem);
+  return oem;
 }
 
 std::string TapeNameOf(std::string_view path) {
@@ -36,7 +53,7 @@ std::string TapeNameOf(std::string_view path) {
   if (folderEnd != std::string_view::npos) name.remove_prefix(folderEnd + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return OemUpperCase(name);
+  return OemUpperCase(std::string(name));
 }
 
 std::string ShortPathOf(const std::string& path) {

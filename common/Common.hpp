@@ -23,7 +23,9 @@ std::string OemToAnsiText(std::string_view oem);
 std::string AnsiToOemText(std::string_view ansi);
 
 // Upper-cases an OEM text through the ANSI code page, national letters too.
-std::string OemUpperCase(std::string_view oem);
+std::string OemUpperCase(std::string oem);
+// The same in place.
+void OemUpperCaseInPlace(std::string& oem);
 
 // The tape name of a catalogue file: its name without folder and
 // extension, upper-cased.

@@ -128,48 +128,65 @@ void CatalogueIndex::Build(std::string_view catalogue, std::uint32_t dirTableOff
   }
   for (std::uint32_t j : rootWalk) children_[fill[n]++] = static_cast<std::uint16_t>(j);
 
-  byName_ = children_;
-  sorted_.assign(lists, false);
+  byName_.clear();
   names_.clear();
+  lastFound_.assign(lists, kUnsorted);
 }
 
-std::pair<const std::uint16_t*, const std::uint16_t*> CatalogueIndex::Children(std::uint16_t d) const {
-  if (d >= dirCount_) return {nullptr, nullptr};
-  return {children_.data() + listStart_[d], children_.data() + listStart_[d + 1]};
+void CatalogueIndex::SortList(std::size_t list) const {
+  const std::size_t at = listStart_[list];
+  const std::size_t size = listStart_[list + 1] - at;
+  // Made for the lists that are looked into only: a whole tape's names are
+  // not needed to enter a few of its folders.
+  if (names_.empty()) {
+    names_.resize(children_.size());
+    byName_.resize(children_.size());
+  }
+  ListedName* names = names_.data() + at;
+  std::uint16_t* order = byName_.data() + at;
+  for (std::size_t p = 0; p < size; ++p) {
+    unsigned char spare[32];
+    const std::uint64_t record = std::uint64_t{dirTableOffset_} + kDirRecordSize * children_[at + p] + kDirEntry;
+    names[p].name = NavigationNameOf(view_.Entry(record, spare));
+    order[p] = static_cast<std::uint16_t>(p);
+  }
+  // Same names stay in table order: the walk takes the first of them.
+  std::sort(order, order + size, [names](std::uint16_t a, std::uint16_t b) {
+    const int byName = names[a].name.View().compare(names[b].name.View());
+    return byName != 0 ? byName < 0 : a < b;
+  });
+  for (std::size_t i = 0; i < size; ++i) {
+    names[order[i]].firstOfName = i == 0 || names[order[i]].name.View() != names[order[i - 1]].name.View();
+  }
+  lastFound_[list] = kNoneFound;
 }
 
 int CatalogueIndex::FirstNamed(std::size_t list, std::string_view name) const {
-  std::uint16_t* first = byName_.data() + listStart_[list];
-  std::uint16_t* last = byName_.data() + listStart_[list + 1];
-  const auto nameOf = [this](std::uint16_t d) {
-    unsigned char spare[32];
-    return NavigationNameOf(view_.Entry(std::uint64_t{dirTableOffset_} + kDirRecordSize * d + kDirEntry, spare));
-  };
+  std::uint16_t& last = lastFound_[list];
+  if (last == kUnsorted) SortList(list);
   const std::size_t at = listStart_[list];
-  if (!sorted_[list]) {
-    // Same names stay in table order: the walk takes the first of them.
-    std::vector<std::pair<NavigationName, std::uint16_t>> named;
-    named.reserve(static_cast<std::size_t>(last - first));
-    for (std::uint16_t* d = first; d != last; ++d) named.emplace_back(nameOf(*d), *d);
-    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-      const int order = a.first.View().compare(b.first.View());
-      return order != 0 ? order < 0 : a.second < b.second;
-    });
-    // The names are kept beside the sorted records so lookups compare them
-    // without reading the records again; made on the first lookup only.
-    if (names_.empty()) names_.resize(byName_.size());
-    for (std::size_t i = 0; i < named.size(); ++i) {
-      first[i] = named[i].second;
-      names_[at + i] = named[i].first;
-    }
-    sorted_[list] = true;
+  const std::size_t size = listStart_[list + 1] - at;
+  const ListedName* names = names_.data() + at;
+  const auto isFirstNamed = [name](const ListedName& listed) {
+    return listed.firstOfName && listed.name.View() == name;
+  };
+  // The host's search enters the subdirectories in listing order: the one
+  // after the last found first, then that one again. Both marks lie past
+  // every position, so they fail these tests.
+  const std::size_t next = std::size_t{last} + 1;
+  if (next < size && isFirstNamed(names[next])) {
+    last = static_cast<std::uint16_t>(next);
+    return children_[at + next];
   }
-  const NavigationName* begin = names_.data() + at;
-  const NavigationName* end = begin + (last - first);
-  const NavigationName* found = std::lower_bound(
-      begin, end, name, [](const NavigationName& n, std::string_view wanted) { return n.View() < wanted; });
-  if (found == end || found->View() != name) return -1;
-  return first[found - begin];
+  if (last < size && isFirstNamed(names[last])) return children_[at + last];
+
+  const std::uint16_t* begin = byName_.data() + at;
+  const std::uint16_t* end = begin + size;
+  const std::uint16_t* found = std::lower_bound(
+      begin, end, name, [names](std::uint16_t p, std::string_view wanted) { return names[p].name.View() < wanted; });
+  if (found == end || names[*found].name.View() != name) return -1;
+  last = *found;
+  return children_[at + *found];
 }
 
 int CatalogueIndex::Find(std::string_view path) const {

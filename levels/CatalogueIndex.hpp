@@ -60,8 +60,10 @@ NavigationName NavigationNameOf(const unsigned char* nameField);
 // table. For every directory record it keeps the records that the tree walk
 // would meet as its subdirectories (those one level deeper before the first
 // record at its own level or above), in table order for listings and, sorted
-// by name on first use, for lookups. Every answer equals the plain walk's,
-// for damaged level sequences too.
+// by name on first use, for lookups. A lookup first tries the subdirectory
+// after the one last found in the same list: the host's search enters them
+// in listing order. Every answer equals the plain walk's, for damaged level
+// sequences too.
 class CatalogueIndex {
  public:
   void Build(std::string_view catalogue, std::uint32_t dirTableOffset, std::uint16_t dirCount);
@@ -73,7 +75,10 @@ class CatalogueIndex {
   std::uint32_t FilesBefore(std::uint16_t d) const { return filesBefore_[d]; }
   std::uint16_t FileCount(std::uint16_t d) const { return fileCounts_[d]; }
   // The subdirectory records that a listing of record d shows, in table order.
-  std::pair<const std::uint16_t*, const std::uint16_t*> Children(std::uint16_t d) const;
+  std::pair<const std::uint16_t*, const std::uint16_t*> Children(std::uint16_t d) const {
+    if (d >= dirCount_) return {nullptr, nullptr};
+    return {children_.data() + listStart_[d], children_.data() + listStart_[d + 1]};
+  }
 
   // The directory record that the walk down the path arrives at, or -1.
   // The path is not empty; an empty component ends the walk where it is.
@@ -83,6 +88,8 @@ class CatalogueIndex {
   // The children of list l: list d for d < dirCount, and the walk's own list
   // of the root (wanted level 1) when record 0's level is not 0.
   int FirstNamed(std::size_t list, std::string_view name) const;
+  // Reads the names of list l and sorts them, on its first lookup.
+  void SortList(std::size_t list) const;
 
   CatalogueView view_;
   std::uint32_t dirTableOffset_ = 0;
@@ -93,7 +100,16 @@ class CatalogueIndex {
   std::vector<std::uint32_t> listStart_;       // list l is [listStart_[l], listStart_[l + 1])
   std::vector<std::uint16_t> children_;        // table order
   std::size_t rootWalkList_ = 0;
-  mutable std::vector<std::uint16_t> byName_;  // per list, sorted on first lookup
-  mutable std::vector<bool> sorted_;
-  mutable std::vector<NavigationName> names_;  // beside byName_, for the sorted lists
+  // Made for a list on its first lookup, all indexed by table position:
+  struct ListedName {
+    NavigationName name;
+    bool firstOfName = false;  // no earlier subdirectory of the list has this name
+  };
+  mutable std::vector<ListedName> names_;
+  mutable std::vector<std::uint16_t> byName_;  // positions in the list, sorted by name, then position
+  // Per list: the position last found, or one of two marks above every
+  // position (a list holds at most 65,534 records).
+  static constexpr std::uint16_t kUnsorted = 0xFFFF;
+  static constexpr std::uint16_t kNoneFound = 0xFFFE;
+  mutable std::vector<std::uint16_t> lastFound_;
 };

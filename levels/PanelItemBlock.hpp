@@ -30,9 +30,9 @@ class PanelItemBlock {
   std::vector<PluginPanelItem> items_;
 };
 
-// An item array being built for the host: allocated with AllocPanelItems
-// for at most `capacity` items, released with FreePanelItems unless handed
-// over with Release.
+// An item array being built for the host: room for at most `capacity`
+// items, of which the added ones are handed over with Release (and freed by
+// FreePanelItems) or released with the array.
 class PanelItemArray {
  public:
   explicit PanelItemArray(int capacity);

@@ -38,41 +38,42 @@ void TPlugin::SetCurrentLevel(TLevel* level) {
   if (Silent == 0) RefreshInfoPanel(this);
 }
 
-bool TPlugin::SetDirectory(std::string dir, int opMode) {
+bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   Silent = opMode;
 
   // Items of a CD catalogue carry full paths on the CD drive. An empty
   // CDDrive begins no name: otherwise every path would be cut.
   const std::string& cdDrive = Settings.CDDrive;
-  if (!cdDrive.empty() && dir.compare(0, cdDrive.size(), cdDrive) == 0) {
+  if (!cdDrive.empty() && dir.starts_with(cdDrive)) {
     if (RootLevel) {
       // Without a backslash the name stays whole: it is the last component.
       const std::size_t last = dir.rfind('\\');
-      if (last != std::string::npos) dir.erase(0, last + 1);
+      if (last != std::string_view::npos) dir.remove_prefix(last + 1);
     } else {
       std::size_t cut = cdDrive.size();
       if (cut < dir.size() && dir[cut] == '\\') ++cut;
-      dir.erase(0, cut);
+      dir.remove_prefix(cut);
     }
   }
-  if (dir == "\\") dir.clear();
+  if (dir == "\\") dir = {};
 
   std::string newPath;
   if (dir == "..") {
     if (Path.empty()) return false;
     const std::size_t cut = Path.size() >= 2 ? Path.rfind('\\', Path.size() - 2) : std::string::npos;
-    newPath = cut == std::string::npos ? std::string() : Path.substr(0, cut);
-  } else if (!Path.empty() && !dir.empty()) {
-    newPath = dir.find('\\') != std::string::npos ? dir : Path + "\\" + dir;
+    if (cut != std::string::npos) newPath.assign(Path, 0, cut);
+  } else if (!Path.empty() && !dir.empty() && dir.find('\\') == std::string_view::npos) {
+    newPath.reserve(Path.size() + 1 + dir.size());
+    newPath.append(Path).append(1, '\\').append(dir);
   } else {
     newPath = dir;
   }
-  newPath = OemUpperCase(newPath);
+  OemUpperCaseInPlace(newPath);
 
   if (!RootLevel) {
-    const bool entered = CurrentLevel->SetDirectory(newPath, opMode);
-    if (entered) Path = newPath;
-    return entered;
+    if (!CurrentLevel->SetDirectory(newPath, opMode)) return false;
+    Path = std::move(newPath);
+    return true;
   }
 
   if (newPath.empty()) {
@@ -89,9 +90,9 @@ bool TPlugin::SetDirectory(std::string dir, int opMode) {
     *tapeLevel = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
   }
   SetCurrentLevel(tapeLevel->get());
-  const bool entered = (*tapeLevel)->SetDirectory(rest, opMode);
-  if (entered) Path = newPath;
-  return entered;
+  if (!(*tapeLevel)->SetDirectory(rest, opMode)) return false;
+  Path = std::move(newPath);
+  return true;
 }
 
 bool TPlugin::ProcessEvent(int event, void*) {

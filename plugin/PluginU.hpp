@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/FARIntf.hpp"
 #include "levels/LevelU.hpp"
@@ -39,7 +40,7 @@ class TPlugin {
   TPlugin& operator=(const TPlugin&) = delete;
 
   void SetCurrentLevel(TLevel* level);
-  bool SetDirectory(std::string dir, int opMode);
+  bool SetDirectory(std::string_view dir, int opMode);
   bool ProcessEvent(int event, void* param);
   bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
   static void GetPluginInfo(PluginInfo& info);

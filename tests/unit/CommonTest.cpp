@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Common.hpp"
+#include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"
 #include "tests/unit/TempFolder.hpp"
 
@@ -37,6 +38,19 @@ TEST(OemUpperCase, UpperCasesNationalLettersToo) {
   EXPECT_EQ(OemUpperCase("1-2_x.y"), "1-2_X.Y");
   // Texts longer than 255 characters are handled whole.
   EXPECT_EQ(OemUpperCase(std::string(300, 'a') + "\xA0"), std::string(300, 'A') + "\x80");
+}
+
+TEST(OemUpperCase, EveryByteAsTheCodePagesUpperCaseIt) {
+  // Plain ASCII takes a shorter way than the conversion through ANSI: both
+  // must give the same, alone and beside other bytes.
+  for (int b = 1; b < 256; ++b) {
+    const std::string oem(1, static_cast<char>(b));
+    std::string ansi = OemToAnsiText(oem);
+    sys::CharUpperBuff(ansi);
+    const std::string expected = AnsiToOemText(ansi);
+    EXPECT_EQ(OemUpperCase(oem), expected) << "byte " << b;
+    EXPECT_EQ(OemUpperCase("a" + oem + "\xA0"), "A" + expected + "\x80") << "byte " << b;
+  }
 }
 
 TEST(OemToAnsiText, ConvertsBetweenTheCodePages) {
