@@ -61,7 +61,10 @@ std::string ToolWorkingDirectory(const std::string& commandString) {
   return end == std::string::npos ? std::string() : program.substr(0, end + 1);
 }
 
+CommandToolRunner CommandToolHook = nullptr;
+
 int RunCommandTool(const std::string& commandString, const std::string& argument) {
+  if (CommandToolHook != nullptr) return CommandToolHook(commandString, argument);
   int result = -1;
   SavedScreen screen;
   ClearConsole();

@@ -64,6 +64,11 @@ std::string ToolWorkingDirectory(const std::string& commandString);
 // around the run. Gives the tool's exit code, -1 when it cannot be started.
 int RunCommandTool(const std::string& commandString, const std::string& argument);
 
+// A host adapter that runs commands its own way (far2l's) puts its runner
+// here; RunCommandTool then hands the command and argument to it.
+using CommandToolRunner = int (*)(const std::string& commandString, const std::string& argument);
+extern CommandToolRunner CommandToolHook;
+
 // The whole host screen saved, restored once: by Restore or at the latest
 // when the owner goes.
 class SavedScreen {

@@ -1,0 +1,301 @@
+// far2l's MB entry points: each converts its records and texts, calls the
+// product's own export (built into this module under a Murvek_ name) and
+// converts the answer back. Only these names are visible (exports.map).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "common/Common.hpp"
+#include "far2l/Adapter.hpp"
+#include "far2l/Exports.hpp"
+#include "far2l/Records.hpp"
+#include "far2l/Text.hpp"
+#include "host/HostText.hpp"
+
+namespace {
+
+using namespace f2l;
+
+// What the adapter keeps for one open panel.
+struct Instance {
+  HostPanelInfo info;
+  struct List {
+    std::unique_ptr<HostItems> items;
+    int findDepth;  // the search depth it was read at; -1 outside a search
+  };
+  std::vector<List> lists;  // item arrays far2l holds
+  int findDepth = 0;
+};
+
+std::unordered_map<HANDLE, std::unique_ptr<Instance>> instances;
+std::string settingsProblem;  // shown once, at the first panel or dialog
+
+Instance& InstanceOf(HANDLE handle) {
+  std::unique_ptr<Instance>& instance = instances[handle];
+  if (!instance) instance = std::make_unique<Instance>();
+  return *instance;
+}
+
+template <class Result, class Work>
+Result Guarded(Result failure, Work&& work) {
+  try {
+    return work();
+  } catch (...) {
+    return failure;
+  }
+}
+
+void ShowSettingsProblemOnce() {
+  if (settingsProblem.empty()) return;
+  const std::string problem = std::move(settingsProblem);
+  settingsProblem.clear();
+  ShowNote(Note::SettingsFolder, problem);
+}
+
+// Hands an item array to far2l and remembers it until far2l gives it back.
+void HandOver(Instance& instance, std::unique_ptr<HostItems> items, int findDepth, mb::PluginPanelItem** pItems,
+              int* pNumber) {
+  *pItems = items->Data();
+  *pNumber = items->Count();
+  instance.lists.push_back({std::move(items), findDepth});
+}
+
+void TakeBack(HANDLE handle, mb::PluginPanelItem* items) {
+  auto found = instances.find(handle);
+  if (found == instances.end()) return;
+  auto& lists = found->second->lists;
+  const auto list = std::find_if(lists.begin(), lists.end(), [&](const Instance::List& l) { return l.items->Data() == items; });
+  if (list != lists.end()) lists.erase(list);
+}
+
+}  // namespace
+
+extern "C" {
+
+void SetStartupInfo(const mb::PluginStartupInfo* Info) {
+  if (Info == nullptr) return;
+  Guarded(0, [&] {
+    KeepFarStartupInfo(*Info);
+    settingsProblem = PrepareSettingsStore(ProfileFolder());
+    CommandToolHook = RunCommandInFar2l;
+    static PluginStartupInfo product;
+    product = MakeProductStartupInfo();
+    Murvek_SetStartupInfo(&product);
+    return 0;
+  });
+}
+
+void GetPluginInfo(mb::PluginInfo* Info) {
+  if (Info == nullptr) return;
+  Guarded(0, [&] {
+    PluginInfo product{};
+    Murvek_GetPluginInfo(&product);
+    FillHostPluginInfo(product, *Info);
+    return 0;
+  });
+}
+
+HANDLE OpenPlugin(int OpenFrom, mb::INT_PTR Item) {
+  return Guarded(mb::kInvalidHandle, [&] {
+    ShowSettingsProblemOnce();
+    // The product reads neither argument; a command line's text would be a pointer.
+    const int item = OpenFrom == mb::OPEN_COMMANDLINE ? 0 : static_cast<int>(Item);
+    HANDLE handle = Murvek_OpenPlugin(OpenFrom, item);
+    if (handle != kInvalidHandle) InstanceOf(handle);
+    return handle;
+  });
+}
+
+HANDLE OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize, int) {
+  return Guarded(mb::kInvalidHandle, [&]() -> HANDLE {
+    if (Name == nullptr) return mb::kInvalidHandle;
+    std::optional<std::string> name = ProductName(Name);
+    if (!name) return mb::kInvalidHandle;  // not a file the product could name: not ours
+    HANDLE handle = Murvek_OpenFilePlugin(name->data(), Data, DataSize);
+    if (handle != kInvalidHandle) InstanceOf(handle);
+    return handle;
+  });
+}
+
+void ClosePlugin(HANDLE hPlugin) {
+  Guarded(0, [&] {
+    Murvek_ClosePlugin(hPlugin);
+    instances.erase(hPlugin);
+    return 0;
+  });
+}
+
+void GetOpenPluginInfo(HANDLE hPlugin, mb::OpenPluginInfo* Info) {
+  if (Info == nullptr) return;
+  Guarded(0, [&] {
+    OpenPluginInfo product{};
+    product.StructSize = sizeof product;
+    Murvek_GetOpenPluginInfo(hPlugin, &product);
+    InstanceOf(hPlugin).info.Fill(product, *Info);
+    return 0;
+  });
+}
+
+int GetFindData(HANDLE hPlugin, mb::PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode) {
+  if (pPanelItem == nullptr || pItemsNumber == nullptr) return 0;
+  *pPanelItem = nullptr;
+  *pItemsNumber = 0;
+  return Guarded(0, [&] {
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    if (Murvek_GetFindData(hPlugin, &items, &count, OpMode) == 0) return 0;
+    // Converted at once: the product's array goes back right away.
+    auto host = std::make_unique<HostItems>(items, count);
+    Murvek_FreeFindData(hPlugin, items, count);
+    Instance& instance = InstanceOf(hPlugin);
+    HandOver(instance, std::move(host), (OpMode & mb::OPM_FIND) != 0 ? instance.findDepth : -1, pPanelItem,
+             pItemsNumber);
+    return 1;
+  });
+}
+
+void FreeFindData(HANDLE hPlugin, mb::PluginPanelItem* PanelItem, int) {
+  Guarded(0, [&] {
+    TakeBack(hPlugin, PanelItem);
+    return 0;
+  });
+}
+
+int SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
+  return Guarded(0, [&] {
+    if (Dir == nullptr) return 0;
+    const std::optional<std::string> dir = ProductName(Dir);
+    if (!dir) {
+      if ((OpMode & (mb::OPM_SILENT | mb::OPM_FIND)) == 0) ShowNote(Note::NameNotInCodePage, Dir);
+      return 0;
+    }
+    if (Murvek_SetDirectory(hPlugin, dir->c_str(), OpMode) == 0) return 0;
+    if ((OpMode & mb::OPM_FIND) != 0) {
+      // far2l's search hands back only the innermost lists: a level's list
+      // is done with once the search leaves that level.
+      Instance& instance = InstanceOf(hPlugin);
+      if (*dir == "..") {
+        std::erase_if(instance.lists,
+                      [&](const Instance::List& l) { return l.findDepth >= instance.findDepth && l.findDepth >= 0; });
+        instance.findDepth = std::max(0, instance.findDepth - 1);
+      } else {
+        ++instance.findDepth;
+      }
+    }
+    return 1;
+  });
+}
+
+int GetVirtualFindData(HANDLE hPlugin, mb::PluginPanelItem** pPanelItem, int* pItemsNumber, const char* Path) {
+  if (pPanelItem == nullptr || pItemsNumber == nullptr) return 0;
+  *pPanelItem = nullptr;
+  *pItemsNumber = 0;
+  return Guarded(0, [&] {
+    // A folder the code page cannot name holds nothing queued.
+    const std::optional<std::string> path = Path != nullptr ? ProductName(Path) : std::nullopt;
+    if (!path) return 0;
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    if (Murvek_GetVirtualFindData(hPlugin, &items, &count, path->c_str()) == 0) return 0;
+    auto host = std::make_unique<HostItems>(items, count);
+    Murvek_FreeVirtualFindData(hPlugin, items, count);
+    HandOver(InstanceOf(hPlugin), std::move(host), -1, pPanelItem, pItemsNumber);
+    return 1;
+  });
+}
+
+void FreeVirtualFindData(HANDLE hPlugin, mb::PluginPanelItem* PanelItem, int) {
+  Guarded(0, [&] {
+    TakeBack(hPlugin, PanelItem);
+    return 0;
+  });
+}
+
+int GetFiles(HANDLE hPlugin, mb::PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath, int OpMode) {
+  return Guarded(0, [&] {
+    const std::optional<std::string> dest = ProductName(DestPath != nullptr ? DestPath : "");
+    if (!dest) {
+      ShowNote(Note::NameNotInCodePage, DestPath);
+      return 0;
+    }
+    if (dest->size() >= static_cast<std::size_t>(NM)) {
+      ShowNote(Note::PathTooLong, DestPath);
+      return 0;
+    }
+    std::string badName;
+    ProductItems items(PanelItem, ItemsNumber, badName);
+    if (!badName.empty()) {
+      ShowNote(Note::NameNotInCodePage, badName);
+      return 0;
+    }
+    std::string destination = *dest;
+    const int result = Murvek_GetFiles(hPlugin, items.Data(), items.Count(), Move, destination.data(), OpMode);
+    return result != 0 ? 1 : 0;
+  });
+}
+
+int PutFiles(HANDLE hPlugin, mb::PluginPanelItem* PanelItem, int ItemsNumber, int Move, int OpMode) {
+  return Guarded(0, [&] {
+    std::string badName;
+    ProductItems items(PanelItem, ItemsNumber, badName);
+    if (!badName.empty()) {
+      ShowNote(Note::NameNotInCodePage, badName);
+      return 0;
+    }
+    return Murvek_PutFiles(hPlugin, items.Data(), items.Count(), Move, OpMode) != 0 ? 1 : 0;
+  });
+}
+
+int MakeDirectory(HANDLE hPlugin, char* Name, int OpMode) {
+  return Guarded(-1, [&] {
+    const std::optional<std::string> given = ProductName(Name != nullptr ? Name : "");
+    if (!given) {
+      ShowNote(Note::NameNotInCodePage, Name);
+      return -1;
+    }
+    char name[NM] = {};
+    CopyToField(name, *given);
+    const int result = Murvek_MakeDirectory(hPlugin, name, OpMode);
+    if (Name != nullptr) CopyUtf8Field(Name, mb::NM, HostName(FieldView(name, sizeof name)));
+    return result;
+  });
+}
+
+int ProcessKey(HANDLE hPlugin, int Key, unsigned int ControlState) {
+  return Guarded(0, [&] {
+    // Every key comes twice, first with the preprocess bit: the product
+    // sees it once, on the plain pass (which pseudo keys such as the
+    // console-resize 0x08 never reach).
+    if ((Key & mb::PKF_PREPROCESS) != 0) return 0;
+    return Murvek_ProcessKey(hPlugin, Key, ControlState) != 0 ? 1 : 0;
+  });
+}
+
+int ProcessEvent(HANDLE hPlugin, int Event, void* Param) {
+  return Guarded(0, [&] {
+    switch (Event) {
+      case mb::FE_GOTFOCUS:
+      case mb::FE_KILLFOCUS:
+        return 0;  // far2l's own events
+      case mb::FE_COMMAND:
+      case mb::FE_CHANGEVIEWMODE: {
+        std::optional<std::string> text = Param != nullptr ? ProductText(static_cast<const char*>(Param)) : std::nullopt;
+        if (!text) return 0;
+        return Murvek_ProcessEvent(hPlugin, Event, text->data()) != 0 ? 1 : 0;
+      }
+      default:
+        return Murvek_ProcessEvent(hPlugin, Event, Param) != 0 ? 1 : 0;
+    }
+  });
+}
+
+int Configure(int ItemNumber) {
+  return Guarded(0, [&] {
+    ShowSettingsProblemOnce();
+    return Murvek_Configure(ItemNumber) != 0 ? 1 : 0;
+  });
+}
+
+}  // extern "C"
