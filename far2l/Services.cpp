@@ -93,6 +93,21 @@ int WINAPI ProductMenu(int, int x, int y, int maxHeight, unsigned int flags, con
 
 // ---- Dialog ----------------------------------------------------------------
 
+// Edit fields that hold a folder of this machine: shown and typed with '/'
+// in far2l, kept with '\' by the product. Named by their history.
+bool IsEditItem(int type);
+
+bool IsPathField(const FarDialogItem& item) {
+  static constexpr const char* kPathHistories[] = {"MURVEK-DestinationPath", "MURVEK-TapesDirectory",
+                                                   "MURVEK-CDDrive"};
+  // Only an edit field's union holds a history name.
+  if (!IsEditItem(item.Type) || (item.Flags & DIF_HISTORY) == 0 || item.History == nullptr) return false;
+  for (const char* history : kPathHistories) {
+    if (std::strcmp(item.History, history) == 0) return true;
+  }
+  return false;
+}
+
 bool IsEditItem(int type) {
   return type == mb::DI_EDIT || type == mb::DI_PSWEDIT || type == mb::DI_FIXEDIT || type == mb::DI_COMBOBOX;
 }
@@ -118,7 +133,8 @@ int WINAPI ProductDialog(int, int x1, int y1, int x2, int y2, const char* helpTo
     } else {
       h.Selected = p.Selected;
     }
-    CopyUtf8Field(h.Data, sizeof h.Data, HostText(FieldView(p.Data, sizeof p.Data)));
+    const std::string_view data = FieldView(p.Data, sizeof p.Data);
+    CopyUtf8Field(h.Data, sizeof h.Data, IsPathField(p) ? HostName(data) : HostText(data));
   }
   const int result = Far.Dialog(Far.ModuleNumber, x1, y1, x2, y2, helpTopic, items.data(), itemsNumber);
 
@@ -130,7 +146,7 @@ int WINAPI ProductDialog(int, int x1, int y1, int x2, int y2, const char* helpTo
     if (p.Type == DI_CHECKBOX || p.Type == DI_RADIOBUTTON) p.Selected = h.Selected;
     if (!IsEditItem(p.Type)) continue;
     const std::string_view typed = FieldView(h.Data, sizeof h.Data);
-    std::optional<std::string> text = ProductText(typed);
+    std::optional<std::string> text = IsPathField(p) ? ProductName(typed) : ProductText(typed);
     if (!text) {
       // The product must not go on with a text it would have to mangle.
       ShowNote(Note::NameNotInCodePage, typed);
