@@ -213,6 +213,8 @@ void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h) {
   h.PluginMenuStringsNumber = menuCount;
   h.PluginConfigStrings = config.data();
   h.PluginConfigStringsNumber = configCount;
+  // far2l's own way in: "murvek:" on the command line (or after -cd).
+  h.CommandPrefix = kCommandPrefix;
 }
 
 void ProductPanelInfo::Fill(const mb::PanelInfo& h, PanelInfo& p) {

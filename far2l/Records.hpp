@@ -66,6 +66,9 @@ class HostPanelInfo {
   std::vector<std::string> keyTexts_;
 };
 
+// The command line prefix that opens the list of tapes in far2l.
+inline constexpr const char* kCommandPrefix = "murvek";
+
 // The plug-in information (menu strings), kept for the whole run.
 void FillHostPluginInfo(const PluginInfo& product, mb::PluginInfo& host);
 

@@ -58,7 +58,15 @@ far2l_start() {
   wait_for '1Help' || fail "far2l did not start"
 }
 
-keys() { tm send-keys -t far2l "$@"; }
+# One key (or text) at a time: far2l's terminal input reads escape
+# sequences that arrive back to back as one.
+keys() {
+  local key
+  for key in "$@"; do
+    tm send-keys -t far2l "$key"
+    sleep 0.1
+  done
+}
 
 screen() { tm capture-pane -p -t far2l 2>/dev/null; }
 
@@ -125,4 +133,52 @@ far2l_stop() {
   [ -e "$F2L_HOME/far2l.exit" ] || fail "far2l did not quit on F10"
   far2l_kill
   if compgen -G "$F2L_HOME/asan*" >/dev/null; then cat "$F2L_HOME"/asan* >&2; echo "FAILED: sanitizer report" >&2; exit 1; fi
+}
+
+# Columns FROM-TO (counted from 1, in characters) of every screen line.
+columns() {
+  local from=$((${1%-*} - 1)) count=$((${1#*-} - ${1%-*} + 1)) line
+  screen | while IFS= read -r line; do printf '%s\n' "${line:from:count}"; done
+}
+left_panel() { columns 1-40; }
+right_panel() { columns 41-80; }
+
+# True when a panel (left or right) shows the text, polled like wait_for.
+panel_shows() {
+  local side=$1 text=$2 limit=${3:-$F2L_TIMEOUT} waited=0
+  while [ "$waited" -lt $((limit * 5)) ]; do
+    if "${side}_panel" | grep -qF -- "$text"; then return 0; fi
+    sleep 0.2; waited=$((waited + 1))
+  done
+  return 1
+}
+expect_panel() { panel_shows "$1" "$2" || fail "the $1 panel never showed: $2"; }
+
+# The item under the left panel's cursor: the name drawn on far2l's cursor
+# colour (teal, in a fresh profile's palette) at the panel's left edge,
+# without the folder mark and the padding.
+current_item() {
+  tm capture-pane -e -p -t far2l 2>/dev/null |
+    sed -n 's/^║\(\x1b\[[0-9;]*m\)*\x1b\[48;2;0;128;128m\([^\x1b]*\).*/\2/p' | head -1 |
+    sed 's/^.//; s/ *$//'
+}
+
+# Puts the left panel's cursor on an item by walking down from the top.
+cursor_on() {
+  local name=$1 tries=0
+  keys Home
+  sleep 0.2
+  while [ "$(current_item)" != "$name" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 40 ] || fail "no item $name in the left panel"
+    keys Down
+    sleep 0.15
+  done
+}
+
+# Enters a folder of the left panel and waits for a text it shows.
+enter() {
+  cursor_on "$1"
+  keys Enter
+  expect "${2:-$1}"
 }
