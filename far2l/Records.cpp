@@ -14,11 +14,11 @@ constexpr mb::DWORD kDirectoryMode = 0040755;
 constexpr mb::DWORD kFileMode = 0100644;
 constexpr mb::DWORD kReadOnlyFileMode = 0100444;
 
-mb::FILETIME HostTime(const FILETIME& t) {
+mb::FILETIME HostTime(FILETIME t) {  // by value: packed records hold it misaligned
   return {t.dwLowDateTime, t.dwHighDateTime};
 }
 
-FILETIME ProductTime(const mb::FILETIME& t) {
+FILETIME ProductTime(mb::FILETIME t) {
   return {t.dwLowDateTime, t.dwHighDateTime};
 }
 
