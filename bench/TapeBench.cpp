@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/ExportWalks.hpp"
 #include "bench/Walks.hpp"
 #include "config/ConfigU.hpp"
 #include "levels/TapeLevelU.hpp"
@@ -128,6 +130,17 @@ void RegisterRoot(const Data& data, TPlugin& menuPlugin) {
   });
 }
 
+// The whole walk of the large tape through the far2l module's exports and
+// through the native library's, both loaded in this process.
+void RegisterExportWalks(ExportWalker& native, ExportWalker& far2l) {
+  benchmark::RegisterBenchmark("far2l-walk/native-exports", [&native](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(native.Walk());
+  });
+  benchmark::RegisterBenchmark("far2l-walk/far2l-exports", [&far2l](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(far2l.Walk());
+  });
+}
+
 // The walk's result must be the reference's before either is timed.
 void CheckSameItems(const char* name, TPlugin& plugin) {
   const std::size_t walked = HostWalk(plugin);
@@ -165,11 +178,19 @@ int main(int argc, char** argv) {
     CheckSameItems("half", half);
     CheckSameItems("wide", wide);
 
+    // The far2l module keeps its settings in a far2l profile: one of its own.
+    ::setenv("FARSETTINGS", (std::string(argv[1]) + "/far2l-profile").c_str(), 1);
+    const std::string largeFile = std::string(argv[1]) + "/large.tdr";
+    std::unique_ptr<ExportWalker> nativeWalker = NativeExportWalker(MURVEK_NATIVE_MODULE, largeFile);
+    std::unique_ptr<ExportWalker> far2lWalker = Far2lExportWalker(MURVEK_FAR2L_MODULE, largeFile);
+    if (nativeWalker->Walk() != far2lWalker->Walk()) throw std::runtime_error("the two modules list different walks");
+
     RegisterLoad(data, menuPlugin);
     RegisterWalk("walk", large);
     RegisterWalk("walk-half", half);
     RegisterWalk("walk-wide", wide);
     RegisterRoot(data, menuPlugin);
+    RegisterExportWalks(*nativeWalker, *far2lWalker);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -187,6 +208,7 @@ int main(int argc, char** argv) {
         {"walk-wide", ratio("walk-wide/host-walk", "walk-wide/reference"), 2},
         {"root", ratio("root/root-level", "root/wildcard-search"), 1.5},
         {"memory", memory, 1.1},
+        {"far2l-walk", ratio("far2l-walk/far2l-exports", "far2l-walk/native-exports"), 1.3},
     };
     std::cout << std::fixed;
     int status = 0;

@@ -32,10 +32,32 @@ struct Instance {
 std::unordered_map<HANDLE, std::unique_ptr<Instance>> instances;
 std::string settingsProblem;  // shown once, at the first panel or dialog
 
+// A search asks for the same instance at every folder: the last one found
+// is kept at hand.
+HANDLE lastHandle = nullptr;
+Instance* lastInstance = nullptr;
+
 Instance& InstanceOf(HANDLE handle) {
+  if (handle == lastHandle && lastInstance != nullptr) return *lastInstance;
   std::unique_ptr<Instance>& instance = instances[handle];
   if (!instance) instance = std::make_unique<Instance>();
+  lastHandle = handle;
+  lastInstance = instance.get();
   return *instance;
+}
+
+void Forget(HANDLE handle) {
+  lastHandle = nullptr;
+  lastInstance = nullptr;
+  instances.erase(handle);
+}
+
+// Printable ASCII without '/' reads the same in the product: no copy needed.
+bool SameForProduct(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text < 0x20 || *text > 0x7E || *text == '/') return false;
+  }
+  return true;
 }
 
 template <class Result, class Work>
@@ -122,7 +144,7 @@ HANDLE OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize, int) 
 void ClosePlugin(HANDLE hPlugin) {
   Guarded(0, [&] {
     Murvek_ClosePlugin(hPlugin);
-    instances.erase(hPlugin);
+    Forget(hPlugin);
     return 0;
   });
 }
@@ -166,17 +188,19 @@ void FreeFindData(HANDLE hPlugin, mb::PluginPanelItem* PanelItem, int) {
 int SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
   return Guarded(0, [&] {
     if (Dir == nullptr) return 0;
-    const std::optional<std::string> dir = ProductName(Dir);
-    if (!dir) {
+    const bool same = SameForProduct(Dir);
+    const std::optional<std::string> converted = same ? std::nullopt : ProductName(Dir);
+    if (!same && !converted) {
       if ((OpMode & (mb::OPM_SILENT | mb::OPM_FIND)) == 0) ShowNote(Note::NameNotInCodePage, Dir);
       return 0;
     }
-    if (Murvek_SetDirectory(hPlugin, dir->c_str(), OpMode) == 0) return 0;
+    const std::string_view dir = same ? std::string_view(Dir) : std::string_view(*converted);
+    if (Murvek_SetDirectory(hPlugin, same ? Dir : converted->c_str(), OpMode) == 0) return 0;
     if ((OpMode & mb::OPM_FIND) != 0) {
       // far2l's search hands back only the innermost lists: a level's list
       // is done with once the search leaves that level.
       Instance& instance = InstanceOf(hPlugin);
-      if (*dir == "..") {
+      if (dir == "..") {
         std::erase_if(instance.lists,
                       [&](const Instance::List& l) { return l.findDepth >= instance.findDepth && l.findDepth >= 0; });
         instance.findDepth = std::max(0, instance.findDepth - 1);

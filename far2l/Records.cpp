@@ -25,27 +25,37 @@ FILETIME ProductTime(mb::FILETIME t) {
 // The name of an item in far2l's field: the product's OEM name as UTF-8,
 // '\' as '/', cut at a character boundary when it does not fit.
 void HostFileName(const char* productName, char (&field)[255]) {
+  // Plain ASCII without separators, the usual case, is copied as it is,
+  // eight bytes at a time while no byte is NUL, above 0x7F or '\\'.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr std::uint64_t kBackslashes = kOnes * '\\';
+  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  std::size_t i = 0;
+  for (; i + 8 < sizeof field; i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, productName + i, 8);
+    if ((chunk & kHighs) != 0 || hasZero(chunk) || hasZero(chunk ^ kBackslashes)) break;
+    std::memcpy(field + i, &chunk, 8);
+  }
+  for (; i < sizeof field - 1; ++i) {
+    const char c = productName[i];
+    if (c == '\0') {
+      field[i] = '\0';
+      return;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') break;
+    field[i] = c;
+  }
   thread_local std::string scratch;
   scratch.clear();
-  const std::string_view name = FieldView(productName, NM);
-  bool plain = true;
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
-    CopyUtf8Field(field, sizeof field, name);
-    return;
-  }
-  ProductCodePage().AppendUtf8(name, scratch);
+  ProductCodePage().AppendUtf8(FieldView(productName, NM), scratch);
   for (char& c : scratch) {
     if (c == '\\') c = '/';
   }
   CopyUtf8Field(field, sizeof field, scratch);
 }
 
+// Every field of the record, written once.
 void FillHostItem(const PluginPanelItem& p, mb::PluginPanelItem& h) {
   const FAR_FIND_DATA& f = p.FindData;
   h.FindData.ftCreationTime = HostTime(f.ftCreationTime);
@@ -64,27 +74,43 @@ void FillHostItem(const PluginPanelItem& p, mb::PluginPanelItem& h) {
   h.UserData = p.UserData;
   h.Flags = p.Flags & ~mb::PPIF_USERDATA;
   h.NumberOfLinks = p.NumberOfLinks;
+  h.Description = nullptr;
+  h.Owner = nullptr;
+  h.Group = nullptr;
+  h.CustomColumnData = nullptr;
+  h.CustomColumnNumber = 0;
   h.CRC32 = p.CRC32;
+  h.Reserved[0] = 0;
+  h.Reserved[1] = 0;
 }
 
 }  // namespace
 
 HostItems::HostItems(const PluginPanelItem* items, int count) {
   if (items == nullptr || count <= 0) return;
-  items_.resize(static_cast<std::size_t>(count));
-  std::memset(items_.data(), 0, items_.size() * sizeof(mb::PluginPanelItem));
-  std::vector<std::size_t> descriptionAt(items_.size(), std::string::npos);
-  for (std::size_t i = 0; i < items_.size(); ++i) {
+  count_ = count;
+  items_.reset(new mb::PluginPanelItem[static_cast<std::size_t>(count)]);
+  // Descriptions go into one block; until it is complete each record holds
+  // its description's offset + 1 in place of the pointer.
+  std::size_t descriptionBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    if (items[i].Description != nullptr) descriptionBytes += std::strlen(items[i].Description) + 1;
+  }
+  descriptions_.reserve(descriptionBytes);  // exact for ASCII texts
+  bool described = false;
+  for (int i = 0; i < count; ++i) {
     FillHostItem(items[i], items_[i]);
     if (items[i].Description != nullptr) {
-      descriptionAt[i] = descriptions_.size();
+      items_[i].Description = reinterpret_cast<char*>(descriptions_.size() + 1);
       ProductCodePage().AppendUtf8(items[i].Description, descriptions_);
       descriptions_.push_back('\0');
+      described = true;
     }
   }
-  // The block is complete: only now can pointers into it be taken.
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    if (descriptionAt[i] != std::string::npos) items_[i].Description = descriptions_.data() + descriptionAt[i];
+  if (!described) return;
+  for (int i = 0; i < count; ++i) {
+    char*& description = items_[i].Description;
+    if (description != nullptr) description = descriptions_.data() + (reinterpret_cast<std::uintptr_t>(description) - 1);
   }
 }
 

@@ -22,11 +22,14 @@ class HostItems {
   HostItems(const HostItems&) = delete;
   HostItems& operator=(const HostItems&) = delete;
 
-  mb::PluginPanelItem* Data() { return items_.empty() ? nullptr : items_.data(); }
-  int Count() const { return static_cast<int>(items_.size()); }
+  mb::PluginPanelItem* Data() { return items_.get(); }
+  int Count() const { return count_; }
 
  private:
-  std::vector<mb::PluginPanelItem> items_;
+  // Not zero-filled first: every field is written once (the walk of a
+  // large tape converts a million of them).
+  std::unique_ptr<mb::PluginPanelItem[]> items_;
+  int count_ = 0;
   std::string descriptions_;
 };
 

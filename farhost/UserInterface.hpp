@@ -1,7 +1,6 @@
 // What the host shows to its user and the user's answers: message boxes,
 // dialogs and menus, in the host's terms but with texts in UTF-8. The
-// scripted user interface answers from a scenario; an interactive one (a
-// terminal UI) can take its place without the host changing.
+// scripted user interface answers from a scenario.
 #pragma once
 
 #include <string>

@@ -18,17 +18,10 @@
 #include "farhost/ScriptedUI.hpp"
 #include "farhost/Transcript.hpp"
 #include "platform/System.hpp"
-#ifdef FARHOST_INTERACTIVE
-#include <unistd.h>
-
-#include "farhost/interactive/Interactive.hpp"
-#endif
 
 namespace {
 
 constexpr const char* kHelp = R"(usage: farhost --script SCENARIO [options] MODULE
-       farhost [--lang L] [--registry FILE] [--left-plugin] [--right DIR] MODULE
-               (interactive: two panels on the terminal; F1 lists the keys)
 
 Plays the file manager host for a plug-in module (1.52 ANSI interface):
 loads MODULE, runs the scenario's host actions and answers, checks its
@@ -48,8 +41,6 @@ options (none takes an empty value):
   --root-key KEY      the RootKey handed to the plug-in (Software\Far\Plugins)
   --define NAME=VALUE a scenario variable ${NAME}
   --keep-work         keep the scratch folder ${WORK} after the run
-  --left-plugin       interactive: open the plug-in in the left panel at start
-  --right DIR         interactive: the right panel's folder (the current one)
   --help              this summary
 
 Before the first line runs: the scenario is read and every line checked,
@@ -133,18 +124,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> defines;
   bool keepWork = false;
   bool help = false;
-  bool leftPlugin = false;  // interactive mode
-  std::string right;        // interactive mode
 };
-
-// Without a scenario farhost runs its panels on the terminal.
-bool InteractiveAvailable() {
-#ifdef FARHOST_INTERACTIVE
-  return isatty(0) && isatty(1);
-#else
-  return false;
-#endif
-}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -186,10 +166,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
       options.defines.emplace_back(define.substr(0, eq), define.substr(eq + 1));
     } else if (arg == "--keep-work") {
       options.keepWork = true;
-    } else if (arg == "--left-plugin") {
-      options.leftPlugin = true;
-    } else if (arg == "--right") {
-      if (!value(options.right)) return false;
     } else if (arg.starts_with("-") && arg != "-") {
       *error = "unknown option " + arg;
       return false;
@@ -201,8 +177,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
     }
   }
   if (options.help) return true;
-  if (options.script.empty() && !InteractiveAvailable()) {
-    *error = "interactive mode needs a terminal (and the native build): give --script SCENARIO";
+  if (options.script.empty()) {
+    // People use a real host: far2l on Linux (see README).
+    *error = "no scenario given: give --script SCENARIO";
     return false;
   }
   if (options.module.empty()) {
@@ -363,36 +340,6 @@ int Usage(const std::string& error) {
   return farhost::kExitUsage;
 }
 
-#ifdef FARHOST_INTERACTIVE
-// Interactive mode: the same setup checks, then the panels on the terminal.
-int RunPanels(const Options& options) {
-  using namespace farhost;
-  PrepareProcess();
-  Transcript transcript;
-  if (!options.transcript.empty() && !transcript.OpenFile(options.transcript))
-    throw SetupError{"cannot write the transcript " + options.transcript};
-  if (auto problem = CodePageSetupProblem()) throw SetupError{*problem};
-  HostConfig config;
-  config.modulePath = CheckModule(options.module);
-  config.language = options.language;
-  config.rootKey = options.rootKey;
-  std::unique_ptr<RunRegistry> registry;
-  std::string error;
-  if (!options.registry.empty()) {
-    registry = RunRegistry::Open(options.registry, options.clearRegistry, &error);
-    if (!registry || !registry->Begin(&error)) throw SetupError{error};
-  }
-  InteractiveOptions interactive;
-  interactive.leftPlugin = options.leftPlugin;
-  interactive.rightDir = options.right;
-  int exitCode = RunInteractive(config, transcript, interactive);
-  if (registry && !registry->Save(&error)) {
-    std::fprintf(stderr, "farhost: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  return exitCode;
-}
-#endif
 
 }  // namespace
 
@@ -407,9 +354,6 @@ int main(int argc, char** argv) {
   }
   // Whatever ends the run early, the scratch folder goes with the stack.
   try {
-#ifdef FARHOST_INTERACTIVE
-    if (options.script.empty()) return RunPanels(options);
-#endif
     return Run(options);
   } catch (const SetupError& setup) {
     std::fprintf(stderr, "farhost: %s\n", EscapedText(setup.message).c_str());
