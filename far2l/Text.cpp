@@ -54,10 +54,8 @@ OemCodePage::OemCodePage(unsigned number) : number_(number) {
     std::optional<std::string> utf8 = sys::detail::ConvertExactly(std::string_view(&byte, 1), charset, "UTF-8");
     if (!utf8 || utf8->empty() || utf8->size() > 4 || SequenceLength(*utf8, 0) != utf8->size()) {
       utf8 = "\xEF\xBF\xBD";  // U+FFFD: the page leaves the byte undefined
-      upperCode_[b - 0x80] = 0;
     } else {
-      upperCode_[b - 0x80] = DecodeOne(*utf8);
-      reverse_.emplace(upperCode_[b - 0x80], static_cast<unsigned char>(b));
+      reverse_.emplace(DecodeOne(*utf8), static_cast<unsigned char>(b));
     }
     std::memcpy(upper_[b - 0x80].data(), utf8->data(), utf8->size());
     upperLength_[b - 0x80] = static_cast<unsigned char>(utf8->size());

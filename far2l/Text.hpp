@@ -33,7 +33,6 @@ class OemCodePage {
   unsigned number_;
   std::array<std::array<char, 4>, 128> upper_{};  // UTF-8 of bytes 0x80-0xFF, NUL-padded
   std::array<unsigned char, 128> upperLength_{};
-  std::array<char32_t, 128> upperCode_{};
   std::unordered_map<char32_t, unsigned char> reverse_;  // code point to byte
 };
 
