@@ -98,6 +98,13 @@ struct FindRecord {
 // ".." are never returned. A missing folder gives an empty list.
 std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask);
 
+// The name, as a folder search lists it, of the entry that opening this
+// path reaches; nullopt when it reaches none. On POSIX some listed names are
+// reached by no path built from them: a name holding a backslash, a name
+// that others equal ignoring case, a name whose non-ASCII letters differ
+// from the ones asked for.
+std::optional<std::string> GetEntryName(const std::string& path);
+
 // ---- Code pages ------------------------------------------------------------
 
 // OEM to ANSI (OemToCharA) and back (CharToOemA), whole texts of any length.
