@@ -55,7 +55,8 @@ far2l_start() {
     "env TMPDIR='$F2L_HOME/tmp' LD_PRELOAD='$preload' ASAN_OPTIONS='detect_leaks=0:log_path=$F2L_HOME/asan' \
      ${F2L_ENV:-} far2l --tty --nodetect -u '$F2L_HOME/profile' -cd '$left' -cd '$right' $* \
      2>'$F2L_HOME/far2l.stderr'; echo \$? >'$F2L_HOME/far2l.exit'; sleep 600"
-  wait_for '1Help' || fail "far2l did not start"
+  # The panels' lower frame: drawn in every interface language.
+  wait_for '╚═' || fail "far2l did not start"
 }
 
 # One key (or text) at a time: far2l's terminal input reads escape
