@@ -32,7 +32,10 @@ std::optional<Process> Process::Start(const std::string& commandLine, const std:
                                       const std::vector<std::string>& arguments) {
   if (commandLine.empty()) return std::nullopt;
   std::string line = commandLine;  // CreateProcessA may write into it
-  for (const std::string& argument : arguments) line += " " + detail::QuoteArgument(argument);
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += detail::QuoteArgument(argument);
+  }
   STARTUPINFOA startup;
   ::ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
