@@ -13,6 +13,7 @@
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/CommandToolU.hpp"
+#include "levels/RequestArguments.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 
@@ -40,14 +41,11 @@ bool IsDirectory(const PluginPanelItem& item) {
 }
 
 // A request argument is enclosed in "<" and ">" on a line of its own: a
-// control byte or an angle bracket from a damaged catalogue or an odd path
-// would change what the tool reads.
+// control byte or an angle bracket (from a path that a drive letter rule
+// changed after the work was queued) would change what the tool reads.
 const std::string& Argument(const std::string& value) {
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '<' || c == '>') {
-      RaiseFailure("The request cannot name \"" + value + "\": it holds a character that a request line cannot carry");
-    }
+  if (!FitsRequestLine(value)) {
+    RaiseFailure("The request cannot name \"" + value + "\": it holds a character that a request line cannot carry");
   }
   return value;
 }
