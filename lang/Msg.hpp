@@ -129,9 +129,19 @@ enum Msg : unsigned char {
   PendingGetDescription = 203,     // format: tape name
   PendingPutDescription = 204,     // format: source directory
   PendingFolderDescription = 205,
+
+  // Work refused when it is queued: the title, why, the value on a line of
+  // its own, the rule it breaks
+  NotQueuedTitle = 206,
+  NotQueuedName = 207,
+  NotQueuedFolder = 208,
+  NotQueuedTapeFolder = 209,
+  NotQueuedNameRule = 210,
+  NotQueuedFolderRule = 211,
+  NotQueuedCD = 212,
 };
 
-inline constexpr int kCount = 206;
+inline constexpr int kCount = 213;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -9,6 +9,7 @@
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/RequestArguments.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 
@@ -35,14 +36,82 @@ bool DelayedDialog(int title, int label, const char* history, int confirm, std::
   return FarDialog("Delayed", dialog);
 }
 
-// A recorded copy keeps only what stays valid after the host's call: the
-// owner text and custom column data belong to the host's array.
+// A recorded copy keeps only what stays valid after the host's call and is
+// ours to hand back: the owner text, custom column data and user data belong
+// to the host's panel, and of the flags only the catalogue mark is kept (a
+// copied "selected" would come back selected).
 void Keep(PanelItemBlock& block, const PluginPanelItem& item) {
   block.Append(item);
   PluginPanelItem& kept = block[block.Count() - 1];
   kept.Owner = nullptr;
   kept.CustomColumnData = nullptr;
   kept.CustomColumnNumber = 0;
+  kept.UserData = 0;
+  kept.Flags &= CatalogueEntryFlag;
+}
+
+// Why an entry is not queued: the reason, the value on a line of its own
+// and the rule it breaks.
+void RefuseEntry(int reason, const std::string& value, int rule) {
+  FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotQueuedTitle}, reason, value, rule, int{msg::Ok}}, 1);
+}
+
+void RefuseOnCD() {
+  FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotQueuedTitle}, int{msg::NotQueuedCD}, int{msg::Ok}}, 1);
+}
+
+// A local folder of a request as stored and as the tool's machine will see
+// it; false after the refusal was shown.
+bool LocalFolderTaken(const std::string& local) {
+  std::string seen = local;
+  if (IsToolLocalDirectory(local)) {
+    seen = SubstituteDrive(local);
+    if (IsToolLocalDirectory(seen)) return true;
+  }
+  RefuseEntry(msg::NotQueuedFolder, seen, msg::NotQueuedFolderRule);
+  return false;
+}
+
+bool TapeFolderTaken(const std::string& tapeDir) {
+  if (IsToolTapeDirectory(tapeDir)) return true;
+  RefuseEntry(msg::NotQueuedTapeFolder, tapeDir, msg::NotQueuedNameRule);
+  return false;
+}
+
+bool NameTaken(const std::string& name) {
+  if (IsToolName(name)) return true;
+  RefuseEntry(msg::NotQueuedName, name, msg::NotQueuedNameRule);
+  return false;
+}
+
+// The name a request gives an item: its short name when it has one.
+std::string RequestNameOf(const PluginPanelItem& item) {
+  return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
+}
+
+// Gets take the catalogue's items, puts every other one.
+bool Takes(const PluginPanelItem& item, bool catalogueItems) {
+  return ((item.Flags & CatalogueEntryFlag) != 0) == catalogueItems;
+}
+
+bool TakesAny(const PluginPanelItem* items, int count, bool catalogueItems) {
+  for (int i = 0; i < count; ++i) {
+    if (Takes(items[i], catalogueItems)) return true;
+  }
+  return false;
+}
+
+// Whether a request can carry the folders and every item that a call takes;
+// the first that it cannot is refused with its message. All of the call or
+// nothing: a refusal leaves the queue as it was.
+bool CallTaken(const PluginPanelItem* items, int count, bool catalogueItems, const std::string& localFolder,
+               const std::string& tapeFolder) {
+  if (!TakesAny(items, count, catalogueItems)) return true;
+  if (!LocalFolderTaken(localFolder) || !TapeFolderTaken(tapeFolder)) return false;
+  for (int i = 0; i < count; ++i) {
+    if (Takes(items[i], catalogueItems) && !NameTaken(RequestNameOf(items[i]))) return false;
+  }
+  return true;
 }
 
 // Makes room for more items at the end of an array handed to the host; the
@@ -59,9 +128,14 @@ void GrowPanelItems(PluginPanelItem** items, int count, int more) {
 
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
   if (move != 0 || opMode != 0) return false;
+  if (IsCD) {
+    RefuseOnCD();
+    return false;
+  }
   std::string sourceDir = sys::GetCurrentDirectory();
   if (SubstituteOrWarn(sourceDir).empty()) return false;
   AddBackslash(sourceDir);
+  if (!CallTaken(panelItem, itemsNumber, false, sourceDir, CurrentDir)) return false;
   for (int i = 0; i < itemsNumber; ++i) {
     const PluginPanelItem& item = panelItem[i];
     if ((item.Flags & CatalogueEntryFlag) != 0) continue;
@@ -89,6 +163,7 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
   const std::string tapeDir = CurrentDir.empty() ? std::string() : CurrentDir + "\\";
+  if (!CallTaken(panelItem, itemsNumber, true, destination, tapeDir)) return false;
   for (int i = 0; i < itemsNumber; ++i) {
     const PluginPanelItem& item = panelItem[i];
     if ((item.Flags & CatalogueEntryFlag) == 0) continue;
@@ -102,6 +177,12 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
 
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   if ((opMode & OPM_SILENT) != 0) return 0;
+  // Refused here with our own message: -1 keeps the host from adding its own.
+  if (IsCD) {
+    RefuseOnCD();
+    return -1;
+  }
+  if (!TapeFolderTaken(CurrentDir)) return -1;
   std::string folder;
   if (!DelayedDialog(msg::DelayedFolderTitle, msg::DelayedFolderLabel, "MURVEK-FolderName", msg::Ok, folder)) {
     return -1;
@@ -110,6 +191,7 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   // The host's name buffer holds NM bytes with the terminator: a longer name
   // is cut, and recorded as the host sees it.
   if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
+  if (!NameTaken(folder)) return -1;
   name = folder;
   NewFolders.push_back(folder);
   NewFolderParents.push_back(CurrentDir);

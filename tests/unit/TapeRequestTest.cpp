@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "levels/CommandToolU.hpp"
+#include "lang/Msg.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
@@ -42,6 +49,7 @@ class TapeRequestTest : public ::testing::Test {
     Settings.DriveLettersSubstitution = {"=", "", "", "", "", "", "", ""};  // every path as it is
     tdr::Tape tape;
     tape.entries.push_back({"DOCS\\A.TXT", false, 1, 0, 0, 0x20, std::nullopt});
+    tape.entries.push_back({"X|Y\\B.TXT", false, 1, 0, 0, 0x20, std::nullopt});
     catalogue = folder.Save("TAPE1.TDR", tape);
     plugin = std::make_unique<TPlugin>(catalogue.c_str());
     startFolder = sys::GetCurrentDirectory();
@@ -56,7 +64,7 @@ class TapeRequestTest : public ::testing::Test {
   std::vector<std::string> Requests() {
     std::vector<std::string> contents;
     for (const sys::FindRecord& file : sys::FindFiles(folder.Folder() + "\\*", 0)) {
-      if (file.name != "TAPE1.TDR") contents.push_back(sys::ReadSharedFile(folder.Folder() + "\\" + file.name).value());
+      if (file.name != "TAPE1.TDR" && file.name != "CD1.TDR") contents.push_back(sys::ReadSharedFile(folder.Folder() + "\\" + file.name).value());
     }
     return contents;
   }
@@ -134,12 +142,15 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
 }
 
 TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
-  PluginPanelItem get = Item("A<B.TXT", "", 0x20, CatalogueEntryFlag);
+  PluginPanelItem get = Item("AB.TXT", "", 0x20, CatalogueEntryFlag);
   host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
   EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
-  // The user mends the name while the write problem is shown, then retries.
+  // A rule changed after the get was queued translates its destination into
+  // a path that no request line can carry; the user mends the rule while the
+  // write problem is shown, then retries.
+  Settings.DriveLettersSubstitution[0] = "E:\\OUT=R:\\O<UT";
   host.onMessage = [&](const MessageCall& call) {
-    if (call.helpTopic == "RequestProblems") std::strcpy(level->Gets[0].FindData.cFileName, "AB.TXT");
+    if (call.helpTopic == "RequestProblems") Settings.DriveLettersSubstitution[0] = "=";
   };
   host.messageAnswers = {0};
   host.menuAnswers = {0};
@@ -164,4 +175,228 @@ TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   EXPECT_STREQ(items[1].FindData.cFileName, "A.TXT");
   EXPECT_STREQ(items[1].Description, "Queued from tape TAPE1");
   FreePanelItems(items, count);
+}
+
+namespace {
+
+void Anchor() {}
+
+// The folder of this test program, where avcom-sim is built too.
+std::string BuildFolder() {
+  const std::string self = sys::ModuleFileNameOf(reinterpret_cast<const void*>(&Anchor));
+  return self.substr(0, self.find_last_of('\\'));
+}
+
+#ifndef _WIN32
+std::string Native(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+#endif
+
+}  // namespace
+
+// Faults an outsider or a second writer could cause: each row one way a
+// request could be lost, written elsewhere, misread or wrongly judged.
+TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
+  const std::string dir = folder.Folder();
+  const auto queueFolder = [&] {
+    level->NewFolders.assign({"NEW"});
+    level->NewFolderParents.assign({""});
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> check;
+  };
+  const Row rows[] = {
+      {"a name taken meanwhile is never replaced: the next number is taken",
+       [&] {
+         queueFolder();
+         const std::string taken = folder.Save("HOST.000", "theirs", false);
+         level->WriteRequestFile(taken);
+         EXPECT_EQ(sys::ReadSharedFile(taken), "theirs");
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\HOST.001"), "MAKEDIR <> <NEW>\r\n");
+         EXPECT_FALSE(sys::NameExists(dir + "\\HOST.000.TMP"));
+       }},
+#ifndef _WIN32
+      {"a link at the temporary name is never written through",
+       [&] {
+         queueFolder();
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\LINKED.000.TMP").c_str()), 0);
+         level->WriteRequestFile(dir + "\\LINKED.000");
+         EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.001"), "MAKEDIR <> <NEW>\r\n");
+       }},
+      {"a link at a request name holds that name when the name is chosen",
+       [&] {
+         queueFolder();
+         const std::string base = sys::GetComputerName(16).value_or("BUG").substr(0, 8);
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\" + base + ".000").c_str()), 0);
+         host.menuAnswers = {0};
+         EXPECT_TRUE(level->PlaceRequest());
+         EXPECT_EQ(level->RequestFileName, dir + "\\" + base + ".001");
+         EXPECT_TRUE(sys::NameExists(dir + "\\" + base + ".000"));
+         EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
+       }},
+#endif
+      {"a non-zero exit code whose low byte is 0 is no success",
+       [&] {
+         for (int code : {256, 512, static_cast<int>(0xC0000100u)}) {
+           EXPECT_EQ(JudgeExitCode(code), ToolOutcome::NotRun) << code;
+         }
+         EXPECT_EQ(JudgeExitCode(0), ToolOutcome::Done);
+       }},
+      {"the request path reaches the tool exactly",
+       [&] {
+         Settings.AVComStr = BuildFolder() + "\\avcom-sim --tapes=" + dir;
+         std::vector<std::string> folders = {"two  blanks"};
+#ifndef _WIN32
+         folders.push_back("a \"quote\"");
+#endif
+         for (const std::string& name : folders) {
+           const std::string request = folder.MakeFolder(name) + "\\MURVEK.000";
+           ASSERT_TRUE(sys::WriteNewFile(request, "DISMOUNT\r\n"));
+           RunRequest(plugin.get(), request);
+           const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
+           sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
+           EXPECT_NE(log.find("avcom-sim: request " + request + "\r\n"), std::string::npos) << log;
+         }
+       }},
+      {"an unquoted program path with blanks runs in the program's folder",
+       [&] {
+         const std::string tools = folder.MakeFolder("Tape Tools");
+         folder.Save("Tape Tools\\TOOL.EXE", "", false);
+         EXPECT_EQ(ToolWorkingDirectory(tools + "\\TOOL.EXE -Y"), tools + "\\");
+         EXPECT_EQ(ToolWorkingDirectory("\"" + tools + "\\TOOL.EXE\" -Y"), tools + "\\");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    host.messages.clear();
+    row.check();
+  }
+}
+
+// Work that the command tool would refuse is refused when it is queued, with
+// the reason, the value and the rule it breaks; what was queued before stays
+// as it was. A CD takes no copies and no folders. Stored copies keep no host
+// data.
+TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
+  enum Kind { MakeDir, Get, Put };
+  struct Row {
+    const char* what;
+    Kind kind;
+    std::string text;  // the folder name typed, or the destination
+    std::string item;  // the item copied
+    int reason = 0;    // 0: queued
+    std::string shown = {};
+    std::string tapeDir = {};
+    std::string rule = "=";  // the first drive letter rule
+    bool cd = false;
+  };
+  const std::string here = folder.Folder();
+  const int name = msg::NotQueuedName, local = msg::NotQueuedFolder, tape = msg::NotQueuedTapeFolder;
+  const std::vector<Row> rows = {
+      {"empty folder name", MakeDir, "", "", name, ""},
+      {"folder .", MakeDir, ".", "", name, "."},
+      {"folder ..", MakeDir, "..", "", name, ".."},
+      {"folder with \\", MakeDir, "a\\b", "", name, "A\\B"},
+      {"folder with /", MakeDir, "a/b", "", name, "A/B"},
+      {"folder with :", MakeDir, "a:b", "", name, "A:B"},
+      {"folder with *", MakeDir, "a*", "", name, "A*"},
+      {"folder with ?", MakeDir, "a?", "", name, "A?"},
+      {"folder with a quote", MakeDir, "a\"b", "", name, "A\"B"},
+      {"folder with <", MakeDir, "a<b", "", name, "A<B"},
+      {"folder with >", MakeDir, "a>b", "", name, "A>B"},
+      {"folder with |", MakeDir, "a|b", "", name, "A|B"},
+      {"folder with a control byte", MakeDir, "a\x01", "", name, "A\x01"},
+      {"folder with a TAB", MakeDir, "a\tb", "", name, "A\tB"},
+      {"folder in a tape folder the tool refuses", MakeDir, "new", "", tape, "X|Y", "X|Y"},
+      {"relative destination", Get, "OUT", "A.TXT", local, "OUT\\"},
+      {"drive-relative destination", Get, "C:OUT", "A.TXT", local, "C:OUT\\"},
+      {"destination with a quote", Get, "C:\\O\"UT", "A.TXT", local, "C:\\O\"UT\\"},
+      {"destination with *", Get, "C:\\O*UT", "A.TXT", local, "C:\\O*UT\\"},
+      {"destination with a second colon", Get, "C:\\OUT:X", "A.TXT", local, "C:\\OUT:X\\"},
+      {"destination with <", Get, "C:\\O<UT", "A.TXT", local, "C:\\O<UT\\"},
+      {"destination translated to a relative path", Get, "C:\\OUT", "A.TXT", local, "R:OUT\\", "", "C:\\OUT=R:OUT"},
+      {"catalogue name with <", Get, "C:\\OUT", "A<B.TXT", name, "A<B.TXT"},
+      {"catalogue name with :", Get, "C:\\OUT", "A:B", name, "A:B"},
+      {"catalogue name with a control byte", Get, "C:\\OUT", "\x01.TXT", name, "\x01.TXT"},
+      {"get from a tape folder the tool refuses", Get, "C:\\OUT", "B.TXT", tape, "X|Y\\", "X|Y"},
+      {"put of a name with :", Put, "", "a:b", name, "a:b"},
+      {"put of a name with >", Put, "", "a>b", name, "a>b"},
+      {"put into a tape folder the tool refuses", Put, "", "OK.TXT", tape, "X|Y", "X|Y"},
+      {"put from a folder translated to a relative path", Put, "", "OK.TXT", local, "R:X\\", "", here + "=R:X"},
+      {"put into a CD", Put, "", "OK.TXT", msg::NotQueuedCD, "", "", "=", true},
+      {"folder on a CD", MakeDir, "new", "", msg::NotQueuedCD, "", "", "=", true},
+      {"good folder", MakeDir, "new", ""},
+      {"good get", Get, "C:\\OUT", "A.TXT"},
+      {"good put", Put, "", "OK.TXT"},
+  };
+  const std::string cd = folder.Save("CD1.TDR", tdr::Tape{}, false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    plugin = std::make_unique<TPlugin>((row.cd ? cd : catalogue).c_str());
+    level = dynamic_cast<TTapeLevel*>(plugin->CurrentLevel);
+    ASSERT_NE(level, nullptr);
+    Settings.DriveLettersSubstitution[0] = "=";
+    // Work queued before, which a refusal leaves as it is.
+    PluginPanelItem before = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
+    host.dialogAnswers = {[](FarDialogItem*, int) { return 4; }};
+    ASSERT_TRUE(level->GetFiles(&before, 1, 0, "E:\\BEFORE", 0));
+    ASSERT_TRUE(plugin->SetDirectory(row.tapeDir, 0));
+    Settings.DriveLettersSubstitution[0] = row.rule;
+    host.messages.clear();
+    host.dialogAnswers = {[&row](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, row.text);
+      return 4;
+    }};
+
+    // Host data that a stored copy must not keep.
+    PluginPanelItem item = Item(row.item.c_str(), "", 0x20, row.kind == Get ? CatalogueEntryFlag : 0);
+    item.Flags |= PPIF_SELECTED | PPIF_USERDATA;
+    item.UserData = 0x1234;
+    bool queued = false;
+    if (row.kind == MakeDir) {
+      std::string made;
+      const int answer = level->MakeDirectory(made, 0);
+      EXPECT_EQ(answer, row.reason == 0 ? 1 : -1);
+      queued = answer == 1;
+    } else if (row.kind == Get) {
+      queued = level->GetFiles(&item, 1, 0, row.text, 0);
+    } else {
+      ASSERT_TRUE(sys::SetCurrentDirectory(here));
+      queued = level->PutFiles(&item, 1, 0, 0);
+    }
+
+    if (row.reason == 0) {
+      EXPECT_TRUE(queued);
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_EQ(level->PendingCount(), 2);
+      if (row.kind != MakeDir && level->PendingCount() == 2) {
+        const PluginPanelItem& kept = row.kind == Get ? level->Gets[1] : level->Puts[0];
+        const DWORD userData = kept.UserData, flags = kept.Flags;  // packed fields
+        EXPECT_EQ(userData, 0u);
+        EXPECT_EQ(flags, row.kind == Get ? CatalogueEntryFlag : 0u);
+      }
+      continue;
+    }
+    EXPECT_FALSE(queued);
+    const auto M = [](int n) { return "M" + std::to_string(n); };
+    const std::vector<std::string> expected =
+        row.reason == msg::NotQueuedCD
+            ? std::vector<std::string>{M(msg::NotQueuedTitle), M(msg::NotQueuedCD), M(msg::Ok)}
+            : std::vector<std::string>{M(msg::NotQueuedTitle), M(row.reason), row.shown,
+                                       M(row.reason == local ? msg::NotQueuedFolderRule : msg::NotQueuedNameRule),
+                                       M(msg::Ok)};
+    EXPECT_EQ(level->PendingCount(), 1);
+    EXPECT_EQ(host.messages.size(), 1u);
+    if (host.messages.size() != 1) continue;
+    EXPECT_EQ(host.messages[0].items, expected);
+    EXPECT_EQ(host.messages[0].helpTopic, "Delayed");
+    EXPECT_EQ(host.messages[0].flags, unsigned{FMSG_WARNING});
+    EXPECT_EQ(level->GetDestDirs, (std::vector<std::string>{"E:\\BEFORE\\"}));
+  }
 }
