@@ -38,8 +38,9 @@ std::string SettingsFile(const std::string& profileFolder);
 std::string PrepareSettingsStore(const std::string& profileFolder);
 
 // Runs the command tool through far2l's own command execution: in far2l's
-// terminal, its output visible, far2l's screen back afterwards. The command
-// line is split by the Windows rules and every word quoted for the shell.
+// terminal, its output visible, far2l's screen back afterwards. The program
+// and the line's words are taken as the platform's process start takes
+// them, the argument stays one word, and every word is quoted for the shell.
 // Gives the exit code, -1 when the program cannot be started.
 int RunCommandInFar2l(const std::string& commandString, const std::string& argument);
 

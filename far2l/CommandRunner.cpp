@@ -1,4 +1,5 @@
 // The command tool run through far2l's own command execution.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,20 +53,25 @@ std::string ProgramFile(const std::string& program) {
 
 int RunCommandInFar2l(const std::string& commandString, const std::string& argument) {
   if (FarStd.Execute == nullptr) return -1;
-  const std::vector<std::string> words = sys::SplitCommandLine(commandString + " " + argument);
-  if (words.empty()) return -1;
-  const std::string program = ProgramFile(words.front());
+  // As the platform's process start: the program as a process start finds
+  // it, the line's words after it, then the argument as one word.
+  const std::vector<std::string> words = sys::SplitCommandLine(commandString);
+  if (words.empty() || words.front().empty()) return -1;
+  const std::string program = ProgramFile(sys::ProgramOfCommandLine(commandString));
   if (program.empty()) return -1;
 
   // A subshell keeps far2l's own shell where it was.
   std::string line = "(";
   const std::string folder = ToolWorkingDirectory(commandString);
   if (!folder.empty()) {
-    const std::string native = sys::detail::NativePath(HostName(folder)).value_or(HostName(folder));
+    const std::string native = sys::detail::NativePath(HostName(folder)).value_or(std::string());
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     line += "cd " + ShellWord(native) + " && ";
   }
   line += ShellWord(program);
   for (std::size_t i = 1; i < words.size(); ++i) line += " " + ShellWord(HostText(words[i]));
+  line += " " + ShellWord(HostText(argument));
   line += ")";
   return FarStd.Execute(line.c_str(), 0);
 }
