@@ -28,13 +28,20 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// A regular file that someone may execute (root's access() would say yes
+// to any file).
+bool Executable(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
 // The program's file as the system runs it: a path (either separator,
 // found ignoring ASCII case) or a name searched in PATH. Empty when no
 // executable file is there.
 std::string ProgramFile(const std::string& program) {
   if (program.find_first_of("\\/") != std::string::npos) {
     const std::string path = sys::detail::NativePath(HostName(program)).value_or(std::string());
-    return !path.empty() && ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+    return !path.empty() && Executable(path) ? path : std::string();
   }
   const char* searchPath = std::getenv("PATH");
   std::string rest = searchPath != nullptr ? searchPath : "";
@@ -43,7 +50,7 @@ std::string ProgramFile(const std::string& program) {
     if (end == std::string::npos) end = rest.size();
     const std::string folder = rest.substr(start, end - start);
     const std::string candidate = (folder.empty() ? "." : folder) + "/" + HostText(program);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (Executable(candidate)) return candidate;
     start = end + 1;
   }
   return {};
