@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/Common.hpp"
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "platform/System.hpp"
 
 namespace {

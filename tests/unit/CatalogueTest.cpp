@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "levels/LevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
