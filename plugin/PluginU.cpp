@@ -34,6 +34,7 @@ TPlugin::~TPlugin() {
 
 void TPlugin::SetCurrentLevel(TLevel* level) {
   if (level == CurrentLevel) return;
+  if (CurrentLevel != nullptr) CurrentLevel->Leave();
   CurrentLevel = level;
   if (Silent == 0) RefreshInfoPanel(this);
 }
@@ -88,6 +89,8 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
     *tapeLevel = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
+  } else if (tapeLevel->get() != CurrentLevel) {
+    (*tapeLevel)->Enter();
   }
   SetCurrentLevel(tapeLevel->get());
   if (!(*tapeLevel)->SetDirectory(rest, opMode)) return false;

@@ -111,7 +111,8 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   EXPECT_EQ(level->MakeDirectory(name, 0), 1);
   // The host's name buffer holds NM bytes: the name is cut, and recorded cut.
   EXPECT_EQ(name, longName.substr(0, NM - 1));
-  EXPECT_EQ(level->NewFolders, (std::vector<std::string>{name}));
+  ASSERT_EQ(level->Work().Folders().size(), 1u);
+  EXPECT_EQ(level->Work().Folders()[0].name, name);
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -120,7 +121,7 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   put.CustomColumnData = reinterpret_cast<char**>(&put);
   ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
-  const PluginPanelItem kept = level->Puts[0];
+  const PluginPanelItem kept = level->Work().Puts()[0].item;
   EXPECT_TRUE(kept.Owner == nullptr);
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
@@ -153,7 +154,7 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_EQ(host.messages[0].items[1], "M64");
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
-  EXPECT_EQ(level->FileName, catalogue);
+  EXPECT_EQ(level->FileName(), catalogue);
 }
 
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
@@ -268,7 +269,7 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
       EXPECT_TRUE(host.messages.empty());
       EXPECT_EQ(level->PendingCount(), 2);
       if (row.kind != MakeDir && level->PendingCount() == 2) {
-        const PluginPanelItem& kept = row.kind == Get ? level->Gets[1] : level->Puts[0];
+        const PluginPanelItem& kept = row.kind == Get ? level->Work().Gets()[1].item : level->Work().Puts()[0].item;
         const DWORD userData = kept.UserData, flags = kept.Flags;  // packed fields
         EXPECT_EQ(userData, 0u);
         EXPECT_EQ(flags, row.kind == Get ? CatalogueEntryFlag : 0u);
@@ -289,6 +290,7 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
     EXPECT_EQ(host.messages[0].items, expected);
     EXPECT_EQ(host.messages[0].helpTopic, "Delayed");
     EXPECT_EQ(host.messages[0].flags, unsigned{FMSG_WARNING});
-    EXPECT_EQ(level->GetDestDirs, (std::vector<std::string>{"E:\\BEFORE\\"}));
+    ASSERT_EQ(level->Work().Gets().size(), 1u);
+    EXPECT_EQ(level->Work().Gets()[0].destination, "E:\\BEFORE\\");
   }
 }
