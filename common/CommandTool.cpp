@@ -53,10 +53,9 @@ void ClearConsole() {
 
 std::string ToolWorkingDirectory(const std::string& commandString) {
   // Only the program's own path counts: options after it may hold
-  // backslashes or colons of their own.
-  const std::vector<std::string> words = sys::SplitCommandLine(commandString);
-  if (words.empty()) return std::string();
-  const std::string& program = words.front();
+  // backslashes or colons of their own. An unquoted path with blanks is
+  // taken as the process start takes it.
+  const std::string program = sys::ProgramOfCommandLine(commandString);
   const std::size_t end = program.find_last_of("\\:");
   return end == std::string::npos ? std::string() : program.substr(0, end + 1);
 }
@@ -68,7 +67,7 @@ int RunCommandTool(const std::string& commandString, const std::string& argument
   {
     ToolTitle title(GetMsg(msg::AVConsoleTitle));
     std::optional<sys::Process> tool =
-        sys::Process::Start(commandString + " " + argument, ToolWorkingDirectory(commandString));
+        sys::Process::Start(commandString, ToolWorkingDirectory(commandString), {argument});
     if (tool) result = static_cast<int>(tool->Wait());
   }
   screen.Restore();

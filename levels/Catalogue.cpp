@@ -17,6 +17,20 @@ constexpr std::uint64_t kOffFormatCode = 24;
 constexpr std::uint64_t kOffLengthSeconds = 28;
 constexpr std::uint64_t kOffUsedSeconds = 30;
 constexpr std::uint64_t kOffDescrBase = 36;
+// The catalogue length at offset 8 counts the bytes of a catalogue in a
+// signed 32-bit field: no catalogue holds more.
+constexpr std::uint64_t kMaxCatalogueBytes = 0x7FFFFFFF;
+
+// A name that is there but is no regular file (a pipe, a device, a link to
+// one or to nothing) is never opened as a catalogue.
+bool IsOtherThanAFile(const std::string& path) {
+  return sys::NameExists(path) && !sys::IsRegularFile(path);
+}
+
+[[noreturn]] void CannotOpen(const std::string& path) {
+  if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + path + ": it is not a regular file");
+  RaiseFailure("Cannot open file " + path);
+}
 
 // The extension of a name: from the last '.' after the last '\' or ':'.
 std::string_view ExtensionOf(std::string_view name) {
@@ -90,6 +104,7 @@ bool CatalogueEntry::Matches(const char* mask) const {
 
 bool Catalogue::Recognised(std::string_view name, const unsigned char* data, int dataSize) {
   if (!EqualsAsciiUpper(ExtensionOf(name), ".TDR")) return false;
+  if (IsOtherThanAFile(std::string(name))) return false;
   // Four bytes are needed for the header size; shorter data is refused.
   if (dataSize < 4 || data == nullptr) return false;
   const std::uint32_t headerSize = data[0] | (data[1] << 8) | (data[2] << 16) | (std::uint32_t{data[3]} << 24);
@@ -101,15 +116,19 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
   std::optional<sys::FileStamp> stamp = sys::GetFileStamp(fileName);
   // The catalogue length at offset 8 says how much of the file is loaded.
   const std::optional<std::string> head = sys::ReadSharedFilePrefix(fileName, kOffCatalogueLength + 4);
-  if (!head) RaiseFailure("Cannot open file " + fileName);
+  if (!head) CannotOpen(fileName);
   if (head->size() < kOffCatalogueLength + 4) RaiseFailure("Stream read error");
   const std::uint32_t length = CatalogueView(*head).U32(kOffCatalogueLength);
   if (length >= 0x80000000u) {
     RaiseFailure("The catalogue file " + fileName + " is damaged: its catalogue length is negative");
   }
-  std::optional<std::string> bytes =
-      length == 0 ? sys::ReadSharedFile(fileName) : sys::ReadSharedFilePrefix(fileName, length);
-  if (!bytes) RaiseFailure("Cannot open file " + fileName);
+  // Length 0 loads the whole file, which must then fit a catalogue: one
+  // byte more is read, so that a file that grows meanwhile is refused too.
+  const std::string tooLarge = "The catalogue file " + fileName + " is damaged: it is larger than a catalogue can be";
+  if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseFailure(tooLarge);
+  std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length);
+  if (!bytes) CannotOpen(fileName);
+  if (bytes->size() > kMaxCatalogueBytes) RaiseFailure(tooLarge);
   if (bytes->size() < length) RaiseFailure("Stream read error");
   return std::make_unique<Catalogue>(std::move(*bytes), stamp);
 }

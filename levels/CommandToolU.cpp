@@ -37,7 +37,9 @@ int RunOnce(TPlugin* plugin, const std::string& requestPath, const std::function
 
 ToolOutcome JudgeExitCode(int exitCode) {
   const int low = exitCode & 0xFF;
-  if (low == 0) return ToolOutcome::Done;
+  // Only 0 itself is success: a larger code whose low byte is 0 (a Windows
+  // status code, 256) says the tool did not do its work.
+  if (low == 0) return exitCode == 0 ? ToolOutcome::Done : ToolOutcome::NotRun;
   return low < 128 ? ToolOutcome::ToolError : ToolOutcome::NotRun;
 }
 

@@ -9,9 +9,10 @@ class TPlugin;
 
 // What the low 8 bits of the tool's exit code say.
 enum class ToolOutcome {
-  Done,       // 0
+  Done,       // 0, and nothing else
   ToolError,  // 1 to 127: an error of the tool's own
-  NotRun,     // 128 to 255, and a tool that cannot be started (-1)
+  NotRun,     // 128 to 255, a non-zero code whose low byte is 0, and a tool
+              // that cannot be started (-1)
 };
 
 ToolOutcome JudgeExitCode(int exitCode);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/Failure.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "platform/System.hpp"
@@ -79,6 +80,10 @@ void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber) {
 
 void ViewLog(const std::string& fileName, bool onlyIfExists) {
   if (onlyIfExists && !sys::FileExists(fileName)) return;
+  // The viewer would wait on a pipe for good, or read a device without end.
+  if (sys::NameExists(fileName) && !sys::IsRegularFile(fileName)) {
+    RaiseFailure("Cannot open file " + fileName + ": it is not a regular file");
+  }
   if (StartupInfo.Viewer == nullptr) return;
   StartupInfo.Viewer(fileName.c_str(), nullptr, 0, 0, -1, -1, 0);
 }

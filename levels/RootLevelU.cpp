@@ -41,6 +41,16 @@ FAR_FIND_DATA TapeFolderRecord(const sys::FindRecord& found, const std::string& 
   return data;
 }
 
+// Entering a tape opens TapesDirectory\<tape name>.TDR. Only a file that
+// this path reaches is listed: on POSIX a name may hold a backslash or a
+// colon, differ from another only in letter case, or hold letters that
+// upper-casing changes, and then the path reaches another file or none.
+bool OpensAsTape(const std::string& fileName, const std::string& tapeName) {
+  const std::string opened = tapeName + ".TDR";
+  if (fileName == opened) return true;
+  return sys::GetEntryName(Settings.TapesDirectory + "\\" + opened) == fileName;
+}
+
 bool NameBefore(const std::pair<std::string, std::unique_ptr<TTapeItem>>& entry, const std::string& name) {
   return entry.first < name;
 }
@@ -54,6 +64,7 @@ TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
   for (const sys::FindRecord& found : sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask)) {
     if ((found.attributes & sys::kAttrDirectory) != 0) continue;
     const std::string tapeName = TapeNameOf(found.name);
+    if (!OpensAsTape(found.name, tapeName)) continue;
     Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
   }
   SortTapes();

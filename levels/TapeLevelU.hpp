@@ -101,7 +101,9 @@ class TTapeLevel : public TLevel {
   bool PlaceRequest();
   // True when the request was handed on.
   bool SubmitRequest();
-  void WriteRequestFile(const std::string& path);
+  // Writes the request under path, or under the next free number when
+  // something takes that name meanwhile; answers the path written.
+  std::string WriteRequestFile(const std::string& path);
 
  private:
   // Reads the catalogue again when its file changed since; a failure is

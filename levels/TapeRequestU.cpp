@@ -3,6 +3,7 @@
 // request folder (for the tape drive's machine).
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "common/Common.hpp"
@@ -71,26 +72,46 @@ std::string Candidate(const std::string& folder, const std::string& base, unsign
   return folder + base + "." + digits;
 }
 
-bool Exists(const std::string& path) {
-  return sys::GetFileAttributes(path) != sys::kInvalidFileAttributes;
+// Names are tested without following links: a link, even to nothing,
+// holds its name.
+bool IsFree(const std::string& path) {
+  return !sys::NameExists(path) && !sys::NameExists(path + kTemporarySuffix);
 }
 
-// The first number whose request file is free, stepping over the names
-// that a request being written holds for a moment.
-std::string FreeRequestName(const std::string& folder, const std::string& base) {
-  for (unsigned number = 0;; ++number) {
+// The first number from first on whose request file is free, stepping over
+// the names that a request being written holds for a moment.
+std::string FreeRequestName(const std::string& folder, const std::string& base, unsigned first = 0) {
+  for (unsigned number = first;; ++number) {
     std::string path = Candidate(folder, base, number);
-    if (!Exists(path) && !Exists(path + kTemporarySuffix)) return path;
+    if (IsFree(path)) return path;
   }
 }
 
-// Writes the file whole or not at all: under a temporary name beside it,
-// then renamed.
-void WriteWhole(const std::string& path, const std::string& content) {
-  const std::string temporary = path + kTemporarySuffix;
-  if (sys::WriteNewFile(temporary, content) && sys::MoveFileReplace(temporary, path)) return;
-  sys::DeleteFile(temporary);
-  RaiseFailure("The request file " + path + " cannot be written");
+// The free request name after path, which Candidate formed.
+std::string NextFreeName(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t folderEnd = path.find_last_of('\\', dot) + 1;
+  const unsigned number = static_cast<unsigned>(std::stoul(path.substr(dot + 1)));
+  return FreeRequestName(path.substr(0, folderEnd), path.substr(folderEnd, dot - folderEnd), number + 1);
+}
+
+// Writes the file whole or not at all: a temporary file beside it, created
+// new (never through a link), then renamed without replacing anything. A
+// name taken meanwhile, by another window or another machine, moves the
+// request on to the next free number.
+std::string WriteWhole(const std::string& path, const std::string& content) {
+  for (std::string name = path;; name = NextFreeName(name)) {
+    const std::string temporary = name + kTemporarySuffix;
+    const sys::NewName created = sys::CreateNewFile(temporary, content);
+    if (created == sys::NewName::Taken) continue;
+    if (created == sys::NewName::Made) {
+      const sys::NewName moved = sys::MoveFileNoReplace(temporary, name);
+      if (moved == sys::NewName::Made) return name;
+      sys::DeleteFile(temporary);
+      if (moved == sys::NewName::Taken) continue;
+    }
+    RaiseFailure("The request file " + name + " cannot be written");
+  }
 }
 
 }  // namespace
@@ -138,7 +159,7 @@ bool TTapeLevel::SubmitRequest() {
 
   for (;;) {
     try {
-      WriteRequestFile(requestFileName_);
+      requestFileName_ = WriteRequestFile(requestFileName_);
       break;
     } catch (const UntranslatedDirectory&) {
       return false;
@@ -159,7 +180,7 @@ bool TTapeLevel::SubmitRequest() {
   return true;
 }
 
-void TTapeLevel::WriteRequestFile(const std::string& path) {
+std::string TTapeLevel::WriteRequestFile(const std::string& path) {
   std::string content;
   auto line = [&](int format, std::initializer_list<std::string_view> args) {
     content += FormatMsg(format, args) + "\r\n";
@@ -176,5 +197,5 @@ void TTapeLevel::WriteRequestFile(const std::string& path) {
          {Argument(ToolDirectory(put.sourceDir)), Argument(ItemName(put.item)), Argument(put.tapeDir)});
   }
   if (Settings.AddDismount) content += std::string(GetMsg(msg::RequestDismount)) + "\r\n";
-  WriteWhole(path, content);
+  return WriteWhole(path, content);
 }

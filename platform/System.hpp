@@ -43,6 +43,27 @@ bool DeleteFile(const std::string& path);
 // MOVEFILE_REPLACE_EXISTING); false on failure.
 bool MoveFileReplace(const std::string& from, const std::string& to);
 
+// True when the path names a regular file, links followed: not a folder, a
+// device, a pipe or a socket.
+bool IsRegularFile(const std::string& path);
+
+// True when something bears the name: a link is never followed, so a link
+// whose target is missing exists.
+bool NameExists(const std::string& path);
+
+// The outcome of making a new name: made, refused because something bears
+// the name already (a link included), or failed otherwise.
+enum class NewName { Made, Taken, Failed };
+
+// Creates a new file with the bytes given (CREATE_NEW): never over anything
+// that bears the name, never through a link. A file that cannot be written
+// whole is removed again.
+NewName CreateNewFile(const std::string& path, std::string_view data);
+
+// Renames a file without replacing anything (MoveFileEx without
+// MOVEFILE_REPLACE_EXISTING); Taken when something bears the new name.
+NewName MoveFileNoReplace(const std::string& from, const std::string& to);
+
 // Creates a folder (one level); false on failure or when it exists.
 bool CreateDirectory(const std::string& path);
 
@@ -52,7 +73,9 @@ bool RemoveDirectory(const std::string& path);
 // ---- Reading and writing whole files ---------------------------------------
 
 // Reads a whole file while other processes may read and write it (share
-// read and write). nullopt when it cannot be opened or read.
+// read and write). nullopt when it cannot be opened or read, and for
+// anything that is not a regular file (a pipe or a device is never read:
+// it could block or never end).
 std::optional<std::string> ReadSharedFile(const std::string& path);
 
 // Reads at most maxBytes from the start of a file, shared like ReadSharedFile.
@@ -108,6 +131,13 @@ struct FindRecord {
 // any of hidden, system, volume or directory that the mask lacks. "." and
 // ".." are never returned. A missing folder gives an empty list.
 std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask);
+
+// The name, as a folder search lists it, of the entry that opening this
+// path reaches; nullopt when it reaches none. On POSIX some listed names are
+// reached by no path built from them: a name holding a backslash, a name
+// that others equal ignoring case, a name whose non-ASCII letters differ
+// from the ones asked for.
+std::optional<std::string> GetEntryName(const std::string& path);
 
 // ---- Code pages ------------------------------------------------------------
 
@@ -217,8 +247,11 @@ class Process {
  public:
   // CreateProcess with no separate program name, no inherited handles,
   // sharing this console, in the given working folder (empty: ours).
-  // nullopt when the program cannot be started.
-  static std::optional<Process> Start(const std::string& commandLine, const std::string& workingDirectory);
+  // nullopt when the program cannot be started. The arguments, when given,
+  // follow the command line and reach the child exactly as they are (on
+  // Windows each is quoted so that the child's splitting gives it back).
+  static std::optional<Process> Start(const std::string& commandLine, const std::string& workingDirectory,
+                                      const std::vector<std::string>& arguments = {});
 
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;
@@ -240,6 +273,12 @@ class Process {
 // Splits a command line by the Windows rules (CommandLineToArgvW's quotes
 // and backslashes).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The program a process start takes from a command line, as written there:
+// the quoted text when the line begins with a quote; else, as CreateProcess
+// does, the shortest prefix ending before a blank (or the whole line) that
+// names a program file; the first word when none does.
+std::string ProgramOfCommandLine(std::string_view commandLine);
 
 // ---- Modules ---------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The library's seventeen exports: each guards its work and forwards it to
 // the plug-in instance or its current level. Any failure below is shown to
-// the user and answered with the host's failure value.
+// the user and answered with the host's failure value (for the close event:
+// the panel stays open).
 #include <string>
 
 #include "config/ConfigU.hpp"
@@ -106,7 +107,10 @@ void WINAPI FreeFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {
 }
 
 int WINAPI ProcessEvent(HANDLE hPlugin, int Event, void* Param) {
-  return Guarded(FAR_FALSE, [&] { return HostBool(InstanceOf(hPlugin)->ProcessEvent(Event, Param)); });
+  // A close question that fails keeps the panel open: closing would drop the
+  // queued work that nobody was asked about.
+  const int failureValue = Event == FE_CLOSE ? FAR_TRUE : FAR_FALSE;
+  return Guarded(failureValue, [&] { return HostBool(InstanceOf(hPlugin)->ProcessEvent(Event, Param)); });
 }
 
 int WINAPI ProcessKey(HANDLE hPlugin, int Key, unsigned int ControlState) {

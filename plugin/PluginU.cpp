@@ -88,13 +88,22 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
-    *tapeLevel = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
+    // A new level starts at its root, whatever it is asked for next.
+    std::unique_ptr<TLevel> made = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
+    made->SetDirectory("", opMode);
+    *tapeLevel = std::move(made);
   } else if (tapeLevel->get() != CurrentLevel) {
     (*tapeLevel)->Enter();
   }
-  SetCurrentLevel(tapeLevel->get());
-  if (!(*tapeLevel)->SetDirectory(rest, opMode)) return false;
+  // The tape's level becomes current only once it has taken the path, so
+  // that a refusal leaves the level and the path as they were.
+  if (!(*tapeLevel)->SetDirectory(rest, opMode)) {
+    // A tape that stays unshown gives its catalogue back again.
+    if (tapeLevel->get() != CurrentLevel) (*tapeLevel)->Leave();
+    return false;
+  }
   Path = std::move(newPath);
+  SetCurrentLevel(tapeLevel->get());
   return true;
 }
 

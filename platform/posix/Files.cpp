@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/System.hpp"
@@ -48,14 +49,16 @@ std::optional<std::string> ReadAll(int fd, std::size_t limit, std::size_t expect
   return data;
 }
 
+// Only regular files are read: opening does not wait for a pipe's writer,
+// and a device is refused before anything is read from it.
 std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
   auto native = NativePath(path);
   if (!native) return std::nullopt;
-  int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::string> data;
-  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) data = ReadAll(fd, limit, static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data = ReadAll(fd, limit, static_cast<std::size_t>(st.st_size));
   ::close(fd);
   return data;
 }
@@ -88,6 +91,45 @@ bool MoveFileReplace(const std::string& from, const std::string& to) {
   // Windows replaces files only, never a folder or a read-only file.
   if (*nativeFrom != *nativeTo && (IsDirectory(*nativeTo) || detail::IsReadOnlyFile(*nativeTo))) return false;
   return ::rename(nativeFrom->c_str(), nativeTo->c_str()) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat st;
+  return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NameExists(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat st;
+  return native && ::lstat(native->c_str(), &st) == 0;
+}
+
+NewName CreateNewFile(const std::string& path, std::string_view data) {
+  auto native = NativePath(path);
+  if (!native) return NewName::Failed;
+  // O_EXCL never follows a link: a link at the name, even to nothing, is
+  // something that bears it.
+  int fd = ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? NewName::Taken : NewName::Failed;
+  const bool written = detail::WriteAll(fd, data);
+  if (::close(fd) == 0 && written) return NewName::Made;
+  ::unlink(native->c_str());
+  return NewName::Failed;
+}
+
+NewName MoveFileNoReplace(const std::string& from, const std::string& to) {
+  auto nativeFrom = NativePath(from);
+  auto nativeTo = NativePath(to);
+  if (!nativeFrom || !nativeTo) return NewName::Failed;
+  if (::renameat2(AT_FDCWD, nativeFrom->c_str(), AT_FDCWD, nativeTo->c_str(), RENAME_NOREPLACE) == 0) return NewName::Made;
+  if (errno == EEXIST) return NewName::Taken;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NewName::Failed;
+  // A file system without the flag: a hard link is made only when the name
+  // is free, then the old name goes.
+  if (::link(nativeFrom->c_str(), nativeTo->c_str()) != 0) return errno == EEXIST ? NewName::Taken : NewName::Failed;
+  ::unlink(nativeFrom->c_str());
+  return NewName::Made;
 }
 
 bool CreateDirectory(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "platform/System.hpp"
 #include "platform/posix/PosixPath.hpp"
+#include "platform/shared/CommandLine.hpp"
 
 extern char** environ;
 
@@ -76,11 +77,29 @@ DWORD ExitCodeOf(int status) {
 
 }  // namespace
 
-std::optional<Process> Process::Start(const std::string& commandLine, const std::string& workingDirectory) {
+namespace detail {
+
+// A candidate with a separator is a file (not a folder) at that host path;
+// a bare name a program in PATH.
+bool IsProgramFile(const std::string& candidate) {
+  if (candidate.find_first_of("\\/") == std::string::npos) return FindProgram(candidate).has_value();
+  auto native = NativePath(candidate);
+  struct stat st;
+  return native && !native->empty() && ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace detail
+
+// The program is the one CreateProcess would take; the child gets the
+// arguments a Windows child's splitting of the line gives, then the extra
+// ones as they are.
+std::optional<Process> Process::Start(const std::string& commandLine, const std::string& workingDirectory,
+                                      const std::vector<std::string>& arguments) {
   std::vector<std::string> args = SplitCommandLine(commandLine);
   if (args.empty() || args[0].empty()) return std::nullopt;
-  auto program = FindProgram(args[0]);
+  auto program = FindProgram(ProgramOfCommandLine(commandLine));
   if (!program) return std::nullopt;
+  args.insert(args.end(), arguments.begin(), arguments.end());
 
   FileActions actions;
   if (!workingDirectory.empty()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/System.hpp"
+#include "platform/shared/CommandLine.hpp"
 
 namespace sys {
 namespace {
@@ -85,5 +86,43 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   }
   return args;
 }
+
+std::string ProgramOfCommandLine(std::string_view commandLine) {
+  std::size_t end = 0;
+  const std::string firstWord = ProgramName(commandLine, end);
+  if (commandLine.empty() || commandLine[0] == '"') return firstWord;
+  // Unquoted: successively longer prefixes ending before a blank, the
+  // whole line last, as CreateProcess tries them.
+  for (std::size_t i = 0; i <= commandLine.size(); ++i) {
+    if (i < commandLine.size() && !IsBlank(commandLine[i])) continue;
+    if (i == 0) continue;
+    const std::string candidate(commandLine.substr(0, i));
+    if (detail::IsProgramFile(candidate)) return candidate;
+  }
+  return firstWord;
+}
+
+namespace detail {
+
+std::string QuoteArgument(std::string_view argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(argument);
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled and the quote escaped; before
+    // anything else they stay as they are.
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');  // before the closing quote
+  return quoted + "\"";
+}
+
+}  // namespace detail
 
 }  // namespace sys

@@ -37,9 +37,18 @@ HANDLE OpenShared(const std::string& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A file on a disk, not a device, a pipe or a console.
+bool IsDiskFile(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
 std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
   FileHandle file(OpenShared(path));
-  if (!file.ok()) return std::nullopt;
+  if (!file.ok() || !IsDiskFile(file.get())) return std::nullopt;
   std::string data;
   char buffer[65536];
   while (data.size() < limit) {
@@ -65,6 +74,35 @@ bool DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()) !=
 
 bool MoveFileReplace(const std::string& from, const std::string& to) {
   return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  FileHandle file(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.ok() && IsDiskFile(file.get());
+}
+
+bool NameExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+NewName CreateNewFile(const std::string& path, std::string_view data) {
+  FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return IsTakenError(::GetLastError()) ? NewName::Taken : NewName::Failed;
+  bool written = true;
+  while (written && !data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 20));
+    DWORD put = 0;
+    written = ::WriteFile(file.get(), data.data(), chunk, &put, nullptr) && put != 0;
+    data.remove_prefix(put);
+  }
+  if (file.Close() && written) return NewName::Made;
+  ::DeleteFileA(path.c_str());
+  return NewName::Failed;
+}
+
+NewName MoveFileNoReplace(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), 0)) return NewName::Made;
+  return IsTakenError(::GetLastError()) ? NewName::Taken : NewName::Failed;
 }
 
 bool CreateDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }

@@ -2,6 +2,7 @@
 #include "platform/win32/WinApi.hpp"
 
 #include "platform/System.hpp"
+#include "platform/shared/CommandLine.hpp"
 
 namespace sys {
 
@@ -13,9 +14,28 @@ struct Process::Impl {
   }
 };
 
-std::optional<Process> Process::Start(const std::string& commandLine, const std::string& workingDirectory) {
+namespace detail {
+
+// The search CreateProcess makes for a candidate: ".exe" added to a name
+// without an extension, a bare name looked up along the search path.
+bool IsProgramFile(const std::string& candidate) {
+  char found[MAX_PATH + 1];
+  const DWORD length = ::SearchPathA(nullptr, candidate.c_str(), ".exe", sizeof found, found, nullptr);
+  if (length == 0 || length >= sizeof found) return false;
+  const DWORD attributes = ::GetFileAttributesA(found);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace detail
+
+std::optional<Process> Process::Start(const std::string& commandLine, const std::string& workingDirectory,
+                                      const std::vector<std::string>& arguments) {
   if (commandLine.empty()) return std::nullopt;
   std::string line = commandLine;  // CreateProcessA may write into it
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += detail::QuoteArgument(argument);
+  }
   STARTUPINFOA startup;
   ::ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;

@@ -1,9 +1,17 @@
 // The catalogue file: recognition, loading, the tape's figures, failures.
 #include <cstring>
+#include <functional>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "levels/Catalogue.hpp"
 
 #include "common/Failure.hpp"
+#include "levels/LevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
@@ -192,4 +200,71 @@ TEST_F(CatalogueLoad, ReadOnlyFileIsATapeWritableOneACD) {
   EXPECT_FALSE(Open(tape, true).IsCD());
   EXPECT_TRUE(Open(tape, false).IsCD());
   EXPECT_EQ(sys::GetFileAttributes(files.Folder() + "\\TAPE.TDR") & sys::kAttrReadOnly, 0u);
+}
+
+// What is no catalogue file is refused with its reason when opened: a pipe
+// is never waited on, a device never read without end, and no more is read
+// than a catalogue can hold. The logs are opened by the same rule.
+TEST_F(CatalogueLoad, WhatIsNoRegularFileIsRefusedWhenOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "pipes and links to devices are POSIX file system entries";
+#else
+  TPlugin top(nullptr);
+  const auto failureOf = [&top](const std::function<void()>& open) -> std::string {
+    try {
+      open();
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    return "no failure";
+  };
+  const auto native = [](std::string path) {
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    return path;
+  };
+  const std::string folder = files.Folder();
+  const std::string empty = tdr::Write(TapeOf({File("A", 1)}));
+  struct Row {
+    const char* name;
+    std::function<int(const std::string&)> make;  // from the native path; 0 when made
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"PIPE.TDR", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600); }, ": it is not a regular file"},
+      {"ZERO.TDR", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()); },
+       ": it is not a regular file"},
+      {"Arvid.RPT", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600); }, ": it is not a regular file"},
+      {"AVCOMSTR.LOG", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()); },
+       ": it is not a regular file"},
+      // Longer than the largest catalogue length a header can state.
+      {"HUGE.TDR",
+       [&empty](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0400);
+         const bool made = fd >= 0 && ::write(fd, empty.data(), empty.size()) == static_cast<ssize_t>(empty.size()) &&
+                           ::ftruncate(fd, 0x80000000) == 0;
+         return fd >= 0 && ::close(fd) == 0 && made ? 0 : -1;
+       },
+       " is damaged: it is larger than a catalogue can be"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = folder + "\\" + row.name;
+    ASSERT_EQ(row.make(native(path)), 0);
+    const bool isLog = std::string(row.name).find(".TDR") == std::string::npos;
+    const std::string failure = failureOf([&] {
+      if (isLog) {
+        ViewLog(path, true);
+      } else {
+        TTapeLevel level(top, path);
+      }
+    });
+    EXPECT_NE(failure.find(path + row.reason), std::string::npos) << failure;
+    if (!isLog && row.reason == ": it is not a regular file") {
+      EXPECT_FALSE(TTapeLevel::IsCatalogue(path, Header(116).data(), 4));
+    }
+  }
+  EXPECT_TRUE(host.viewed.empty());
+#endif
 }

@@ -45,14 +45,14 @@ class RunRequestTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(ExitCodes, OnlyTheLowByteCounts) {
+TEST(ExitCodes, TheLowByteCountsAndOnlyZeroIsSuccess) {
   struct Case {
     int exitCode;
     ToolOutcome outcome;
     int message;  // for a tool error
   };
   const Case cases[] = {
-      {0, ToolOutcome::Done, 0},        {256, ToolOutcome::Done, 0},       {1, ToolOutcome::ToolError, 74},
+      {0, ToolOutcome::Done, 0},        {256, ToolOutcome::NotRun, 0},     {1, ToolOutcome::ToolError, 74},
       {3, ToolOutcome::ToolError, 76},  {120, ToolOutcome::ToolError, 193}, {121, ToolOutcome::ToolError, 193},
       {127, ToolOutcome::ToolError, 193}, {259, ToolOutcome::ToolError, 76}, {128, ToolOutcome::NotRun, 0},
       {255, ToolOutcome::NotRun, 0},    {-1, ToolOutcome::NotRun, 0},

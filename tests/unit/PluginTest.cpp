@@ -165,9 +165,12 @@ TEST_F(PluginTest, RefusalsLeaveThePathAlone) {
   EXPECT_FALSE(plugin.SetDirectory("NOTAPE\\X", 0));
   EXPECT_EQ(plugin.Path, "TAPE1\\DIR");
 
-  // The tape refuses the rest: its level is current all the same.
+  // The tape refuses the rest: the current level stays, and the new level
+  // was put at its root before it was asked.
+  TLevel* current = plugin.CurrentLevel;
   EXPECT_FALSE(plugin.SetDirectory("TAPE2\\MISSING", 0));
-  EXPECT_EQ(plugin.CurrentLevel, Tape("TAPE2"));
+  EXPECT_EQ(plugin.CurrentLevel, current);
+  EXPECT_EQ(Tape("TAPE2")->asked, (std::vector<std::string>{"", "MISSING"}));
   EXPECT_EQ(plugin.Path, "TAPE1\\DIR");
 }
 

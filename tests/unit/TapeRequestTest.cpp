@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "levels/CommandToolU.hpp"
 #include "lang/Msg.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"
@@ -170,6 +176,108 @@ TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   EXPECT_STREQ(items[1].FindData.cFileName, "A.TXT");
   EXPECT_STREQ(items[1].Description, "Queued from tape TAPE1");
   FreePanelItems(items, count);
+}
+
+namespace {
+
+void Anchor() {}
+
+// The folder of this test program, where avcom-sim is built too.
+std::string BuildFolder() {
+  const std::string self = sys::ModuleFileNameOf(reinterpret_cast<const void*>(&Anchor));
+  return self.substr(0, self.find_last_of('\\'));
+}
+
+#ifndef _WIN32
+std::string Native(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+#endif
+
+}  // namespace
+
+// Faults an outsider or a second writer could cause: each row one way a
+// request could be lost, written elsewhere, misread or wrongly judged.
+TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
+  const std::string dir = folder.Folder();
+  const auto queueFolder = [&] {
+    level->Work().Clear();
+    level->Work().AddFolder("NEW", "");
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> check;
+  };
+  const Row rows[] = {
+      {"a name taken meanwhile is never replaced: the next number is taken",
+       [&] {
+         queueFolder();
+         const std::string taken = folder.Save("HOST.000", "theirs", false);
+         level->WriteRequestFile(taken);
+         EXPECT_EQ(sys::ReadSharedFile(taken), "theirs");
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\HOST.001"), "MAKEDIR <> <NEW>\r\n");
+         EXPECT_FALSE(sys::NameExists(dir + "\\HOST.000.TMP"));
+       }},
+#ifndef _WIN32
+      {"a link at the temporary name is never written through",
+       [&] {
+         queueFolder();
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\LINKED.000.TMP").c_str()), 0);
+         level->WriteRequestFile(dir + "\\LINKED.000");
+         EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.001"), "MAKEDIR <> <NEW>\r\n");
+       }},
+      {"a link at a request name holds that name when the name is chosen",
+       [&] {
+         queueFolder();
+         const std::string base = sys::GetComputerName(16).value_or("BUG").substr(0, 8);
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\" + base + ".000").c_str()), 0);
+         host.menuAnswers = {0};
+         EXPECT_TRUE(level->PlaceRequest());
+         EXPECT_EQ(level->RequestFileName(), dir + "\\" + base + ".001");
+         EXPECT_TRUE(sys::NameExists(dir + "\\" + base + ".000"));
+         EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
+       }},
+#endif
+      {"a non-zero exit code whose low byte is 0 is no success",
+       [&] {
+         for (int code : {256, 512, static_cast<int>(0xC0000100u)}) {
+           EXPECT_EQ(JudgeExitCode(code), ToolOutcome::NotRun) << code;
+         }
+         EXPECT_EQ(JudgeExitCode(0), ToolOutcome::Done);
+       }},
+      {"the request path reaches the tool exactly",
+       [&] {
+         Settings.AVComStr = BuildFolder() + "\\avcom-sim --tapes=" + dir;
+         std::vector<std::string> folders = {"two  blanks"};
+#ifndef _WIN32
+         folders.push_back("a \"quote\"");
+#endif
+         for (const std::string& name : folders) {
+           const std::string request = folder.MakeFolder(name) + "\\MURVEK.000";
+           ASSERT_TRUE(sys::WriteNewFile(request, "DISMOUNT\r\n"));
+           RunRequest(plugin.get(), request);
+           const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
+           sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
+           EXPECT_NE(log.find("avcom-sim: request " + request + "\r\n"), std::string::npos) << log;
+         }
+       }},
+      {"an unquoted program path with blanks runs in the program's folder",
+       [&] {
+         const std::string tools = folder.MakeFolder("Tape Tools");
+         folder.Save("Tape Tools\\TOOL.EXE", "", false);
+         EXPECT_EQ(ToolWorkingDirectory(tools + "\\TOOL.EXE -Y"), tools + "\\");
+         EXPECT_EQ(ToolWorkingDirectory("\"" + tools + "\\TOOL.EXE\" -Y"), tools + "\\");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    host.messages.clear();
+    row.check();
+  }
 }
 
 // Work that the command tool would refuse is refused when it is queued, with
