@@ -116,6 +116,18 @@ TEST_F(TapeLibrary, LeavingAndEnteringAgainListsWhatStayingLists) {
     EXPECT_EQ(Figures(), figures[i]);
     EXPECT_EQ(plugin->Path, folders[i]);
   }
+  // A tape that refuses the path stays unshown and keeps nothing, whether
+  // it was entered before or never.
+  files.Save("TAPE3.TDR", TapeOf({File("Z")}));
+  plugin = std::make_unique<TPlugin>(nullptr);
+  ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+  ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+  for (const char* refused : {"TAPE1\\MISSING", "TAPE3\\MISSING"}) {
+    EXPECT_FALSE(plugin->SetDirectory(refused, 0)) << refused;
+    EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
+  }
+  EXPECT_FALSE(Tape("TAPE1").HoldsCatalogue());
+  EXPECT_FALSE(Tape("TAPE3").HoldsCatalogue());
 }
 
 TEST_F(TapeLibrary, QueuedWorkStaysWithItsTapeAcrossLeavingAndOtherTapes) {
