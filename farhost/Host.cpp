@@ -271,6 +271,9 @@ int Host::OpenFilePlugin(const std::string& path, std::size_t maxBytes) {
   json::Object event;
   event.Set("Name", path);
   if (!Require(reinterpret_cast<void*>(exports_.OpenFilePlugin), "OpenFilePlugin", event)) return 0;
+  // The host offers only files to plug-ins; reading a FIFO would wait for
+  // a writer for good.
+  if (!IsRegularFile(name)) throw HostError("'openfile' needs a regular file: " + path);
   auto data = sys::ReadSharedFilePrefix(name, maxBytes);
   if (!data) throw HostError("cannot read " + path);
   // Exactly as many bytes as were read, so that reading past them is caught.

@@ -252,7 +252,7 @@ int Host::ServiceMenu(int pluginNumber, int x, int y, int maxHeight, unsigned fl
   json::Value keys = nullptr;
   if (breakKeys) {
     json::Array array;
-    for (const int* k = breakKeys; *k != 0 && array.size() < 256; ++k) array.push_back(*k);
+    for (const int* k = breakKeys; *k != 0 && array.size() < 256; ++k) array.emplace_back(*k);
     keys = std::move(array);
   }
   UserAnswer answer = ui_.ShowMenu(request);

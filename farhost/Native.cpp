@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "platform/System.hpp"
 #include "platform/posix/CodePages.hpp"
+#include "platform/posix/PosixPath.hpp"
 #endif
 
 #include <cstdlib>
@@ -124,6 +126,12 @@ std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() { SetFileApisToOEM(); }
 
+bool IsRegularFile(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("\\\\?\\", 0) == 0) return false;  // devices and pipes
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 #else
 
 namespace {
@@ -214,6 +222,12 @@ std::string HostPathOf(std::string_view nativePath) {
 std::string ScenarioPath(std::string_view utf8) { return std::string(utf8); }
 
 void PrepareProcess() {}
+
+bool IsRegularFile(const std::string& path) {
+  const std::optional<std::string> native = sys::detail::NativePath(path);
+  struct stat st {};
+  return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 #endif
 

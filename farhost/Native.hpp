@@ -41,6 +41,11 @@ std::string HostPathOf(std::string_view nativePath);
 // system's own bytes, unchanged.
 std::string ScenarioPath(std::string_view utf8);
 
+// True when a path in the platform layer's form (ScenarioPath) names a
+// regular file: not a folder, a FIFO, a device or a pipe, which a reader
+// could wait on for good.
+bool IsRegularFile(const std::string& path);
+
 // What the host does to the process at start: on Windows the file functions
 // take OEM names from then on, as in the host's process; nothing on POSIX.
 void PrepareProcess();

@@ -26,7 +26,7 @@ json::Value Texts(const char* const* texts, int count) {
 json::Value Ints(const int* numbers, int count) {
   if (!numbers) return nullptr;
   json::Array array;
-  for (std::size_t i = 0; i < CountOf(count); ++i) array.push_back(numbers[i]);
+  for (std::size_t i = 0; i < CountOf(count); ++i) array.emplace_back(numbers[i]);
   return array;
 }
 

@@ -17,6 +17,7 @@ void Transcript::UseStandardOutput() {
 bool Transcript::OpenFile(const std::string& nativePath) {
   if (file_ && ownsFile_) std::fclose(file_);
   ownsFile_ = true;
+  writeFailed_ = false;
   // Through std::filesystem so that a UTF-8 name means the same on Windows.
   std::filesystem::path path(std::u8string(nativePath.begin(), nativePath.end()));
 #ifdef _WIN32
@@ -25,6 +26,13 @@ bool Transcript::OpenFile(const std::string& nativePath) {
   file_ = std::fopen(path.c_str(), "wb");
 #endif
   return file_ != nullptr;
+}
+
+bool Transcript::Finish() {
+  if (file_ && std::fflush(file_) != 0) writeFailed_ = true;
+  if (file_ && ownsFile_ && std::fclose(file_) != 0) writeFailed_ = true;
+  file_ = nullptr;
+  return !writeFailed_;
 }
 
 std::size_t Transcript::Add(const std::string& event, json::Object fields) {
@@ -38,8 +46,9 @@ std::size_t Transcript::Add(const std::string& event, json::Object fields) {
   if (file_) {
     std::string text = json::Serialize(events_.back());
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fflush(file_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+      writeFailed_ = true;
+    }
   }
   return events_.size() - 1;
 }

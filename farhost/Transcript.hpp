@@ -39,11 +39,16 @@ class Transcript {
 
   const std::vector<json::Value>& Events() const { return events_; }
 
+  // Closes the file; false when any event could not be written to it
+  // (a full disk), so the run cannot count as passed.
+  bool Finish();
+
  private:
   std::vector<json::Value> events_;
   std::vector<std::string> calls_;
   std::FILE* file_ = nullptr;
   bool ownsFile_ = false;
+  bool writeFailed_ = false;
   int line_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "farhost/Runner.hpp"
 #include "farhost/Scenario.hpp"
 #include "farhost/ScriptedUI.hpp"
+#include "farhost/StopCleanup.hpp"
 #include "farhost/Transcript.hpp"
 #include "platform/System.hpp"
 #ifdef FARHOST_INTERACTIVE
@@ -244,6 +245,7 @@ class ScratchFolder {
       if (std::filesystem::create_directory(folder, ec)) path_ = folder;
     }
     if (path_.empty()) throw SetupError{"cannot make a scratch folder in " + Utf8Of(base)};
+    if (!keep_) farhost::RemoveWhenStopped(path_);
   }
   ~ScratchFolder() { Remove(); }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -252,6 +254,7 @@ class ScratchFolder {
   const std::filesystem::path& Path() const { return path_; }
   void Remove() {
     if (path_.empty()) return;
+    farhost::ForgetWhenStopped();
     if (keep_) {
       std::fprintf(stderr, "farhost: the scratch folder is kept: %s\n", Utf8Of(path_).c_str());
     } else {
@@ -355,6 +358,10 @@ int Run(const Options& options) {
   }
   if (result.exitCode != kExitPassed)
     std::fprintf(stderr, "farhost: %s: %s\n", options.script.c_str(), EscapedText(result.message).c_str());
+  if (!transcript.Finish()) {
+    std::fprintf(stderr, "farhost: cannot write the transcript %s\n", options.transcript.c_str());
+    if (result.exitCode == kExitPassed) return kExitUsage;
+  }
   return result.exitCode;
 }
 
@@ -389,6 +396,10 @@ int RunPanels(const Options& options) {
   if (registry && !registry->Save(&error)) {
     std::fprintf(stderr, "farhost: %s\n", error.c_str());
     return kExitUsage;
+  }
+  if (!transcript.Finish()) {
+    std::fprintf(stderr, "farhost: cannot write the transcript %s\n", options.transcript.c_str());
+    if (exitCode == kExitPassed) return kExitUsage;
   }
   return exitCode;
 }

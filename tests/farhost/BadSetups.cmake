@@ -21,15 +21,20 @@ if(EMULATOR)
   set(native FALSE)
 endif()
 
-# check(NAME EXIT WORDS [REGISTRY FILE] [CWD DIR] [ENV VAR=VALUE] [EMPTY OPTION] ARGS...)
+# check(NAME EXIT WORDS [REGISTRY FILE] [CWD DIR] [ENV VAR=VALUE] [EMPTY OPTION]
+#       [FIFO] [SIGNAL NAME] ARGS...)
 #   a case: farhost with ARGS; REGISTRY names a fixture copied into the
 #   case's folder and handed over as --registry; %REG%, %OUT%, %MODULE% and
-#   %SETUPS% in ARGS are replaced; EMPTY gives the option an empty value.
+#   %SETUPS% in ARGS are replaced, %HOSTOUT% by the case's folder in the
+#   host's form; EMPTY gives the option an empty value. FIFO makes the FIFO
+#   %OUT%/fifo first; SIGNAL sends that signal to farhost once its scratch
+#   folder exists.
 #   The cases run a few at a time (a Wine program starts slowly), and are
 #   judged when all have run.
 function(check name expected words)
-  cmake_parse_arguments(C "" "REGISTRY;CWD;ENV;EMPTY" "" ${ARGN})
+  cmake_parse_arguments(C "FIFO" "REGISTRY;CWD;ENV;EMPTY;SIGNAL" "" ${ARGN})
   set(dir ${OUT}/${name})
+  string(REPLACE "/" "\\" hostout "${dir}")
   file(MAKE_DIRECTORY ${dir}/tmp)
   set(command env TMPDIR=${dir}/tmp ${C_ENV} ${farhost})
   if(C_EMPTY)
@@ -47,6 +52,7 @@ function(check name expected words)
     string(REPLACE "%OUT%" "${dir}" arg "${arg}")
     string(REPLACE "%MODULE%" "${MODULE}" arg "${arg}")
     string(REPLACE "%SETUPS%" "${SETUPS}" arg "${arg}")
+    string(REPLACE "%HOSTOUT%" "${hostout}" arg "${arg}")
     list(APPEND command "${arg}")
   endforeach()
   if(NOT C_CWD)
@@ -54,10 +60,20 @@ function(check name expected words)
   endif()
   # A shell script of the case: its output and exit status go to files.
   set(script "cd '${C_CWD}' || exit 1\n")
+  if(C_FIFO)
+    string(APPEND script "mkfifo '${dir}/fifo' || exit 1\n")
+  endif()
   foreach(word IN LISTS command)
     string(APPEND script "'${word}' ")
   endforeach()
-  string(APPEND script ">'${dir}/out' 2>&1 </dev/null\necho $? >'${dir}/rc'\n")
+  if(C_SIGNAL)
+    # In the background; the signal once the scratch folder is there.
+    string(APPEND script ">'${dir}/out' 2>&1 </dev/null &\npid=$!\n"
+      "i=0; while [ -z \"$(ls '${dir}/tmp')\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+      "sleep 0.5; kill -${C_SIGNAL} $pid; wait $pid\necho $? >'${dir}/rc'\n")
+  else()
+    string(APPEND script ">'${dir}/out' 2>&1 </dev/null\necho $? >'${dir}/rc'\n")
+  endif()
   file(WRITE ${dir}/run.sh "${script}")
   set_property(GLOBAL PROPERTY ${name}_expected ${expected})
   set_property(GLOBAL PROPERTY ${name}_words "${words}")
@@ -171,6 +187,19 @@ check(code_page_unknown 2 "FARHOST_ACP=99999" ENV FARHOST_ACP=99999 ${info} %MOD
 file(WRITE ${OUT}/stale.jsonl "{\"seq\":1,\"line\":1,\"event\":\"load\"}\n")
 check(transcript_emptied 2 "the module;does not exist"
   ${info} --transcript %OUT%/../stale.jsonl %OUT%/missing.so)
+
+# A transcript that cannot be written is an error, not a pass.
+check(transcript_unwritable 2 "cannot write the transcript" ${info} --transcript /dev/full %MODULE%)
+
+# Nothing waits for good, and a stopped run leaves no scratch folder behind.
+if(native)
+  check(openfile_fifo 1 "line 1;needs a regular file" FIFO
+    --script %SETUPS%/openfile.scn --define FILE=%HOSTOUT%\\fifo %MODULE%)
+  check(stopped_by_sigterm 143 "" FIFO SIGNAL TERM
+    --script %SETUPS%/write_fifo.scn --define FILE=%HOSTOUT%\\fifo %MODULE%)
+  check(stopped_by_sigint 130 "" FIFO SIGNAL INT
+    --script %SETUPS%/write_fifo.scn --define FILE=%HOSTOUT%\\fifo %MODULE%)
+endif()
 
 # ---- No quiet pass -----------------------------------------------------------------------
 check(answer_unused 1 "line 2;never used" --script %SETUPS%/unused_answer.scn %MODULE%)
