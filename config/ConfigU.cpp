@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/Failure.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "lang/Msg.hpp"
 #include "platform/System.hpp"
 
@@ -128,18 +128,6 @@ void WriteSetting(const char* name, bool value) {
 }
 
 // ---- Configuration dialogs --------------------------------------------------
-
-namespace {
-
-constexpr bool kNoFocus = false;
-constexpr bool kFocus = true;
-constexpr bool kOff = false;
-constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
-constexpr int kHistoryEdit = DIF_HISTORY;
-constexpr int kButtonRow = DIF_CENTERGROUP;
-constexpr int kRadioGroup = DIF_GROUP;
-
-}  // namespace
 
 bool ConfigureGeneral() {
   std::string digitText = Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : std::string();

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Failure.hpp"
 #include "config/ConfigU.hpp"
+#include "host/Failure.hpp"
 #include "lang/LanguageFile.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"

@@ -12,7 +12,7 @@
 #include <cxxabi.h>
 #endif
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "lang/Msg.hpp"
 #include "platform/System.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 
 using namespace catalogue;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "common/Failure.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "platform/System.hpp"
 
 bool TLevel::SetDirectory(const std::string&, int) {

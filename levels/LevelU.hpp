@@ -36,6 +36,15 @@ class TLevel {
   virtual void Leave();
 };
 
+// The top level of an instance opened from a menu: it lists the tapes and
+// keeps, per tape, the level created on the first entry into it.
+class TTopLevel : public TLevel {
+ public:
+  // The slot of a listed tape (names compared ignoring case); nullptr when
+  // no such tape is listed.
+  virtual std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) = 0;
+};
+
 // ---- Panel item arrays --------------------------------------------------------
 // One zero-filled block of records and a count; each record's Description is
 // null or its own copy. Blocks and descriptions handed to the host come from

@@ -6,6 +6,7 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/Instance.hpp"
 #include "levels/PanelItemArray.hpp"
 #include "platform/System.hpp"
 
@@ -129,7 +130,7 @@ bool TRootLevel::ProcessKey(int key, unsigned controlState) {
 
 void TRootLevel::ShowAbout() {
   FarMessage(0, "Author",
-             {"Murvek 1.0.0: Arvid tape catalogues", "Copyright (c) 2026 the Murvek developers",
+             {"Murvek " MURVEK_VERSION ": Arvid tape catalogues", "Copyright (c) 2026 the Murvek developers",
               "https://murvek.example.org", "E-mail: murvek@example.org", "Bugs: bugs@murvek.example.org",
               "Requests and catalogues: tapes@murvek.example.org", int{msg::Ok}},
              1);

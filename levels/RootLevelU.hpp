@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "host/FARIntf.hpp"
-#include "plugin/PluginU.hpp"
+#include "levels/LevelU.hpp"
+
+class TPlugin;
 
 // One catalogue as the root level lists it.
 class TTapeItem {

@@ -6,7 +6,7 @@
 #include "common/Common.hpp"
 #include "host/FARLang.hpp"
 #include "platform/System.hpp"
-#include "plugin/PluginU.hpp"
+#include "levels/Instance.hpp"
 
 bool TTapeLevel::IsCatalogue(const std::string& name, const unsigned char* data, int dataSize) {
   return Catalogue::Recognised(name, data, dataSize);

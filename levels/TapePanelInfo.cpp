@@ -6,8 +6,8 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/Instance.hpp"
 #include "levels/TapeLevelU.hpp"
-#include "plugin/PluginU.hpp"
 
 namespace {
 
@@ -26,8 +26,6 @@ KeyBarTitles keyBar = [] {
 }();
 
 constexpr int kKeyZ = 90;
-constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
-constexpr int kButtonRow = DIF_CENTERGROUP;
 
 // Whole MiB of a KiB figure, rounded up, in the signed 32-bit arithmetic of
 // the figures themselves.

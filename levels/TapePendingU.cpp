@@ -16,13 +16,6 @@
 
 namespace {
 
-constexpr bool kNoFocus = false;
-constexpr bool kFocus = true;
-constexpr bool kOff = false;
-constexpr int kHistoryEdit = DIF_HISTORY;
-constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;
-constexpr int kButtonRow = DIF_CENTERGROUP;
-
 // The "Delayed" dialog of a get (destination) or a new folder (its name):
 // the edit line is bound to text and changes only when confirmed.
 bool DelayedDialog(int title, int label, const char* history, int confirm, std::string& text) {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/Common.hpp"
-#include "common/Failure.hpp"
 #include "config/ConfigU.hpp"
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "lang/Msg.hpp"
 #include "levels/CommandToolU.hpp"
 #include "levels/RequestArguments.hpp"

@@ -1,9 +1,9 @@
 #include "plugin/PluginU.hpp"
 
 #include "common/Common.hpp"
-#include "common/Failure.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RootLevelU.hpp"
 #include "levels/TapeLevelU.hpp"
@@ -36,11 +36,11 @@ void TPlugin::SetCurrentLevel(TLevel* level) {
   if (level == CurrentLevel) return;
   if (CurrentLevel != nullptr) CurrentLevel->Leave();
   CurrentLevel = level;
-  if (Silent == 0) RefreshInfoPanel(this);
+  if (OpMode == 0) RefreshInfoPanel(this);
 }
 
 bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
-  Silent = opMode;
+  OpMode = opMode;
 
   // Items of a CD catalogue carry full paths on the CD drive. An empty
   // CDDrive begins no name: otherwise every path would be cut.

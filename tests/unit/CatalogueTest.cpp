@@ -10,7 +10,7 @@
 
 #include "levels/Catalogue.hpp"
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "levels/LevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"

@@ -87,9 +87,9 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
   };
   const std::string missingTool = folder.Path() + "\\no-such-tool -Y";
   const Case cases[] = {
-      {StandIn("--exit=0"), true, 0, "AVOK", "M0"},
-      {StandIn("--exit=3"), false, 1, "AVError", "M76"},
-      {StandIn("--exit=121"), false, 1, "AVError", "M193"},
+      {StandIn("--exit=0"), true, 0, "AVOK", MsgText(msg::Ok)},
+      {StandIn("--exit=3"), false, 1, "AVError", MsgText(msg::ExitCodeFirst + 2)},
+      {StandIn("--exit=121"), false, 1, "AVError", MsgText(msg::ExitCodeLast)},
       {StandIn("--exit=255"), false, 1, "StartAVProblem", StandIn("--exit=255")},
       {missingTool, false, 1, "StartAVProblem", missingTool},
   };
@@ -122,7 +122,7 @@ TEST_F(RunRequestTest, RetryRunsTheToolAgainOnTheSameRequest) {
   sys::DeleteFile(log);
   EXPECT_EQ(logged, "avcom-sim: exit code 42 forced\r\navcom-sim: exit code 42 forced\r\n");
   ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].items, (std::vector<std::string>{"M69", "M70", "M115", "M2", "M1"}));
+  EXPECT_EQ(host.messages[1].items, (std::vector<std::string>{MsgText(msg::AVErrorTitle), MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeFirst + 41), MsgText(msg::Retry), MsgText(msg::Cancel)}));
   EXPECT_EQ(host.screensSaved, 4);  // the run's screen and the tool's, twice
   EXPECT_EQ(host.screensHeld, 0);
   EXPECT_FALSE(sys::FileExists(request));
@@ -134,7 +134,7 @@ TEST_F(RunRequestTest, ConfigureAfterAStartProblemOpensTheRequestDialog) {
   EXPECT_FALSE(RunRequest(plugin, request));
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[1].items,
-            (std::vector<std::string>{"M66", "M67", Settings.AVComStr, "M2", "M68", "M1"}));
+            (std::vector<std::string>{MsgText(msg::StartAVProblemTitle), MsgText(msg::StartAVProblemLine), Settings.AVComStr, MsgText(msg::Retry), MsgText(msg::StartAVProblemConfigure), MsgText(msg::Cancel)}));
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0].helpTopic, "ConfigurationRequestLocal");
   EXPECT_FALSE(sys::FileExists(request));

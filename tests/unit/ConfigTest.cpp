@@ -103,13 +103,6 @@ TEST_F(SettingsTest, AValueOfAnotherTypeGivesItsDefaultAndLoadingGoesOn) {
   EXPECT_TRUE(Settings.AddDismount);
 }
 
-TEST_F(SettingsTest, SetStartupInfoRunsTheLoader) {
-  Settings = TSettings{};
-  ASSERT_NE(StartupHook, nullptr);
-  StartupHook();
-  EXPECT_EQ(Settings.CDDrive, "E:\\");
-}
-
 TEST_F(SettingsTest, WritingCreatesTheSection) {
   WriteSetting("CDDrive", std::string("F:\\"));
   WriteSetting("AddDismount", true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/FARIntf.hpp"
+#include "lang/Msg.hpp"
 
 struct MessageCall {
   unsigned flags = 0;
@@ -41,7 +42,7 @@ class FakeHost {
   FakeHost();
   ~FakeHost();
 
-  // Message texts: "M<n>" unless set here.
+  // Message texts: MsgText(n) unless set here.
   std::map<int, std::string> texts;
   // Answers of the boxes to come; an unanswered box gives -1 (Esc).
   std::deque<int> messageAnswers;
@@ -79,3 +80,6 @@ class FakeHost {
   std::map<int, std::string> served_;
   friend struct FakeHostServices;
 };
+
+// The text the fake host serves for a message that was given none: "M<n>".
+inline std::string MsgText(int msgId) { return "M" + std::to_string(msgId); }

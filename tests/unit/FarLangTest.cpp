@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "common/Failure.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "tests/unit/FakeHost.hpp"
 
 TEST(GetMsg, AsksTheHostWithTheModuleNumber) {
   FakeHost host;
-  host.texts[12] = "twelve";
-  EXPECT_STREQ(GetMsg(12), "twelve");
-  EXPECT_STREQ(GetMsg(0), "M0");
+  host.texts[msg::GeneralCDDrive] = "CD drive";
+  EXPECT_STREQ(GetMsg(msg::GeneralCDDrive), "CD drive");
+  EXPECT_STREQ(GetMsg(msg::Ok), MsgText(msg::Ok).c_str());
 }
 
 TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
@@ -19,7 +19,9 @@ TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
   bool flag = true;
   std::string empty;
   const int answer = FarMessage(FMSG_WARNING, "Topic",
-                                {0, std::string("owned"), "c string", true, &flag, nullptr, empty, 256 + 5, 1}, 2);
+                                {int{msg::Ok}, std::string("owned"), "c string", true, &flag, nullptr, empty,
+                                 256 + msg::PluginsMenuLine, int{msg::Cancel}},
+                                2);
   EXPECT_EQ(answer, 1);
   ASSERT_EQ(host.messages.size(), 1u);
   const MessageCall& call = host.messages[0];
@@ -28,13 +30,13 @@ TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
   EXPECT_EQ(call.buttons, 2);
   // An integer is a message number (its low byte); booleans and pointers
   // show as one blank; an empty owned string as an empty line.
-  const std::vector<std::string> expected{"M0", "owned", "c string", " ", " ", " ", "", "M5", "M1"};
+  const std::vector<std::string> expected{MsgText(msg::Ok), "owned", "c string", " ", " ", " ", "", MsgText(msg::PluginsMenuLine), MsgText(msg::Cancel)};
   EXPECT_EQ(call.items, expected);
 }
 
 TEST(FarMessage, EscGivesMinusOne) {
   FakeHost host;
-  EXPECT_EQ(FarMessage(0, "T", {1, 0}, 1), -1);
+  EXPECT_EQ(FarMessage(0, "T", {int{msg::Cancel}, int{msg::Ok}}, 1), -1);
 }
 
 class FarDialogTest : public ::testing::Test {
@@ -45,11 +47,11 @@ class FarDialogTest : public ::testing::Test {
 
   // Frame, check box bound to `checked`, edit bound to `text`, two buttons.
   FarValues Description() {
-    return {DI_DOUBLEBOX, 3, 1,  40, false, false,     0,               20,
-            DI_CHECKBOX,  5, 2,  0,  false, &checked,  0,               21,
+    return {DI_DOUBLEBOX, 3, 1,  40, false, false,     0,               int{msg::RequestRemoteSubstitutions},
+            DI_CHECKBOX,  5, 2,  0,  false, &checked,  0,               int{msg::RequestAddDismount},
             DI_EDIT,      5, 3,  30, true,  "History", int{DIF_HISTORY}, &text,
-            DI_BUTTON,    0, 5,  0,  false, false,     0,               0,
-            DI_BUTTON,    0, 5,  0,  false, false,     0,               1};
+            DI_BUTTON,    0, 5,  0,  false, false,     0,               int{msg::Ok},
+            DI_BUTTON,    0, 5,  0,  false, false,     0,               int{msg::Cancel}};
   }
 
   // Ticks the check box, types a text and closes with the given item.
@@ -74,7 +76,7 @@ TEST_F(FarDialogTest, BuildsTheHostItems) {
   ASSERT_EQ(call.items.size(), 5u);
   EXPECT_EQ(call.items[0].Y1, 1);
   EXPECT_EQ(call.items[0].Y2, 6);
-  EXPECT_STREQ(call.items[0].Data, "M20");
+  EXPECT_STREQ(call.items[0].Data, MsgText(msg::RequestRemoteSubstitutions).c_str());
   EXPECT_EQ(call.items[1].Selected, 0);
   EXPECT_EQ(call.items[2].Focus, -1);
   EXPECT_EQ(call.items[1].Focus, 0);
@@ -155,7 +157,7 @@ TEST(ReportException, OneSentenceGivesHeaderAndMessageLines) {
   EXPECT_NE(lines[1].find(" at 00000000"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].back(), '.');
   EXPECT_EQ(lines[2], "Disk full.");
-  EXPECT_EQ(lines[3], "M0");
+  EXPECT_EQ(lines[3], MsgText(msg::Ok));
 }
 
 TEST(ReportException, EverySentenceGetsItsLine) {

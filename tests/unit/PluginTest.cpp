@@ -198,7 +198,7 @@ TEST_F(PluginTest, OnlyALoudLevelChangeRefreshesTheInfoPanel) {
   host.controls.clear();
   ASSERT_TRUE(plugin.SetDirectory("TAPE1", OPM_FIND));
   EXPECT_TRUE(host.controls.empty());
-  EXPECT_EQ(plugin.Silent, OPM_FIND);
+  EXPECT_EQ(plugin.OpMode, OPM_FIND);
   ASSERT_TRUE(plugin.SetDirectory("DIR", 0));  // same level: nothing to refresh
   EXPECT_TRUE(host.controls.empty());
   ASSERT_TRUE(plugin.SetDirectory("\\", 0));
@@ -259,11 +259,11 @@ TEST_F(PluginTest, PluginInfoFollowsTheSettings) {
     EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(PluginInfo)));
     EXPECT_EQ(info.DiskMenuStringsNumber, c.count);
     EXPECT_EQ(info.DiskMenuNumbers[0], c.number);
-    EXPECT_STREQ(info.DiskMenuStrings[0], "M4");
+    EXPECT_STREQ(info.DiskMenuStrings[0], MsgText(msg::DisksMenuLine).c_str());
     ASSERT_EQ(info.PluginMenuStringsNumber, 1);
-    EXPECT_STREQ(info.PluginMenuStrings[0], "M5");
+    EXPECT_STREQ(info.PluginMenuStrings[0], MsgText(msg::PluginsMenuLine).c_str());
     ASSERT_EQ(info.PluginConfigStringsNumber, 2);
-    EXPECT_STREQ(info.PluginConfigStrings[0], "M6");
-    EXPECT_STREQ(info.PluginConfigStrings[1], "M7");
+    EXPECT_STREQ(info.PluginConfigStrings[0], MsgText(msg::ConfigGeneralLine).c_str());
+    EXPECT_STREQ(info.PluginConfigStrings[1], MsgText(msg::ConfigRequestLine).c_str());
   }
 }

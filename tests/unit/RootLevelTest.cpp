@@ -2,10 +2,14 @@
 // through real tape levels.
 #include <cstdio>
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "levels/RootLevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
+
+#ifdef _WIN32
+#include "platform/win32/WinApi.hpp"
+#endif
 
 namespace {
 
@@ -56,27 +60,35 @@ TEST_F(RootLevel, ListsEveryCatalogueAsAFolder) {
   const std::string tape = tdr::Write(TapeOf({File("A")}));
   const std::string tapePath = files.Save("tape1.tdr", tape, true);
   files.Save("Cd2.TDR", tape, false);
+  // Hidden catalogues are listed too (a leading dot hides a POSIX name).
+  const std::string hiddenPath = files.Save(".HIDDEN.TDR", tape, true);
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesA(hiddenPath.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+#endif
   files.Save("NOTES.TXT", "not a catalogue", false);
   files.MakeFolder("FOLDER.TDR");
   plugin = std::make_unique<TPlugin>(nullptr);
 
   const auto items = RootItems();
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].fileName, "CD2");
-  EXPECT_EQ(items[0].description, "M28");
-  EXPECT_EQ(items[0].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory);
-  EXPECT_EQ(items[1].fileName, "TAPE1");
-  EXPECT_EQ(items[1].description, "M27");
-  EXPECT_EQ(items[1].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory | sys::kAttrReadOnly);
-  EXPECT_EQ(items[1].size, tape.size());
-  EXPECT_EQ(items[1].flags, 0u);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].fileName, ".HIDDEN");
+  EXPECT_EQ(items[0].attributes & (sys::kAttrDirectory | sys::kAttrHidden), sys::kAttrDirectory | sys::kAttrHidden);
+  EXPECT_EQ(items[1].fileName, "CD2");
+  EXPECT_EQ(items[1].description, MsgText(msg::CDDescription));
+  EXPECT_EQ(items[1].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory);
+  EXPECT_EQ(items[2].fileName, "TAPE1");
+  EXPECT_EQ(items[2].description, MsgText(msg::TapeDescription));
+  EXPECT_EQ(items[2].attributes & (sys::kAttrDirectory | sys::kAttrReadOnly), sys::kAttrDirectory | sys::kAttrReadOnly);
+  EXPECT_EQ(items[2].size, tape.size());
+  EXPECT_EQ(items[2].flags, 0u);
   const auto found = sys::FindFiles(tapePath, 0x2F);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(items[1].lastWriteTime,
+  EXPECT_EQ(items[2].lastWriteTime,
             (std::uint64_t{found[0].lastWriteTime.dwHighDateTime} << 32) | found[0].lastWriteTime.dwLowDateTime);
-  EXPECT_TRUE(Root().Tapes[0].second->IsCD);
-  EXPECT_FALSE(Root().Tapes[1].second->IsCD);
-  EXPECT_EQ(Root().Tapes[1].second->FindData.cAlternateFileName[0], '\0');
+  EXPECT_FALSE(Root().Tapes[0].second->IsCD);
+  EXPECT_TRUE(Root().Tapes[1].second->IsCD);
+  EXPECT_FALSE(Root().Tapes[2].second->IsCD);
+  EXPECT_EQ(Root().Tapes[2].second->FindData.cAlternateFileName[0], '\0');
 }
 
 TEST_F(RootLevel, SortedByTapeNameAndOneFolderPerName) {
@@ -110,7 +122,8 @@ TEST_F(RootLevel, F8ShowsTheAboutBoxWhateverTheModifiers) {
   EXPECT_EQ(host.messages[0].helpTopic, "Author");
   EXPECT_EQ(host.messages[0].flags, 0u);
   EXPECT_EQ(host.messages[0].items.size(), 7u);
-  EXPECT_EQ(host.messages[0].items.back(), "M0");
+  EXPECT_EQ(host.messages[0].items.front(), "Murvek " MURVEK_VERSION ": Arvid tape catalogues");
+  EXPECT_EQ(host.messages[0].items.back(), MsgText(msg::Ok));
   EXPECT_EQ(host.messages[0].buttons, 1);
   EXPECT_TRUE(Root().ProcessKey(VK_F3, PKF_SHIFT));
   EXPECT_EQ(host.messages.size(), 5u);

@@ -48,13 +48,13 @@ class TapeTest : public ::testing::Test {
     LoadSettings();
     Settings.TapesDirectory = files.Folder();
     Settings.CDDrive = "E:\\";
-    host.texts[25] = "%s:%s";
-    host.texts[26] = "Arvid %s";
-    host.texts[29] = "Tape %s";
-    host.texts[30] = "CD %s";
-    host.texts[50] = "No description for %s";
-    host.texts[52] = "Description of %s";
-    host.texts[204] = "from %s";
+    host.texts[msg::TapeTitle] = "%s:%s";
+    host.texts[msg::TapeFormat] = "Arvid %s";
+    host.texts[msg::InfoTapeHeader] = "Tape %s";
+    host.texts[msg::InfoCDHeader] = "CD %s";
+    host.texts[msg::NoDescriptionLine] = "No description for %s";
+    host.texts[msg::DescriptionLine] = "Description of %s";
+    host.texts[msg::PendingPutDescription] = "from %s";
   }
   void TearDown() override { plugin.reset(); }
 

@@ -4,7 +4,7 @@
 // catalogue.
 #include <cstring>
 
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 #include "host/HostText.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RootLevelU.hpp"

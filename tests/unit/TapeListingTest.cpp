@@ -225,7 +225,7 @@ TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
   EXPECT_EQ(items[0].size, 77u);
   EXPECT_EQ(items[0].flags, 0u);
   EXPECT_EQ(items[2].attributes, 0x10u);
-  EXPECT_EQ(items[2].description, "M205");
+  EXPECT_EQ(items[2].description, MsgText(msg::PendingFolderDescription));
   EXPECT_EQ(items[2].flags, 0u);
   EXPECT_NE(items[2].lastWriteTime, 0u);
   EXPECT_EQ(items[2].lastWriteTime, items[2].creationTime);
@@ -233,7 +233,7 @@ TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
   // Pending items keep their descriptions in a file search.
   const auto found = Items(OPM_FIND);
   EXPECT_EQ(found[0].description, "from C:\\SRC\\");
-  EXPECT_EQ(found[2].description, "M205");
+  EXPECT_EQ(found[2].description, MsgText(msg::PendingFolderDescription));
   EXPECT_EQ(found[4].description, std::nullopt);
 }
 

@@ -30,8 +30,8 @@ TEST_F(TapePanelInfo, NineLinesOfATape) {
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Tape TAPE", "-"}, {"M31", "100"}, {"M32", "100"}, {"M33", "30"}, {"M34", "30"},
-      {"M35", "60"},      {"M36", "176"}, {"M37", "176"}, {"M38", "352"}};
+      {"Tape TAPE", "-"}, {MsgText(msg::InfoTapeFormat), "100"}, {MsgText(msg::InfoRate), "100"}, {MsgText(msg::InfoUsedTime), "30"}, {MsgText(msg::InfoFreeTime), "30"},
+      {MsgText(msg::InfoLength), "60"},      {MsgText(msg::InfoUsedSpace), "176"}, {MsgText(msg::InfoFreeSpace), "176"}, {MsgText(msg::InfoTotalSpace), "352"}};
   EXPECT_EQ(Lines(info), expected);
   EXPECT_EQ(info.InfoLines[0].Separator, -1);
   EXPECT_EQ(info.InfoLines[1].Separator, 0);
@@ -69,7 +69,7 @@ TEST_F(TapePanelInfo, CDShowsTwoLinesRealNamesAndItsDrivePath) {
   TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT", 2048)}), false);
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
-  EXPECT_EQ(Lines(info), (std::vector<std::pair<std::string, std::string>>{{"CD TAPE", "-"}, {"M36", "1"}}));
+  EXPECT_EQ(Lines(info), (std::vector<std::pair<std::string, std::string>>{{"CD TAPE", "-"}, {MsgText(msg::InfoUsedSpace), "1"}}));
   EXPECT_EQ(info.Flags, 0xE6Fu);
   EXPECT_STREQ(info.CurDir, "");  // the instance's path at the CD's root
   ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
@@ -92,7 +92,7 @@ TEST_F(TapePanelInfo, CDAtTheRootReportsTheInstancePath) {
 
 TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   TTapeLevel& level = Open(tdr::Tape{});
-  host.texts[31] = std::string(100, 'L');
+  host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
   level.Work().AddFolder(std::string(300, 'D'), "");
   ASSERT_TRUE(level.SetDirectory(std::string(300, 'D'), 0));
   OpenPluginInfo info{};
@@ -109,7 +109,7 @@ TEST_F(TapePanelInfo, KeyBarOfTapesAndCDs) {
   Level().GetOpenPluginInfo(cd);
   EXPECT_EQ(Label(cd.KeyBar->Titles[1]), "(host)");
   EXPECT_EQ(Label(cd.KeyBar->ShiftTitles[1]), "(host)");
-  EXPECT_EQ(Label(cd.KeyBar->ShiftTitles[2]), "M24");
+  EXPECT_EQ(Label(cd.KeyBar->ShiftTitles[2]), MsgText(msg::KeyViewLogs));
 
   Open(tape, true);
   OpenPluginInfo info{};
@@ -123,10 +123,10 @@ TEST_F(TapePanelInfo, KeyBarOfTapesAndCDs) {
     shift.push_back(Label(bar.ShiftTitles[key]));
   }
   const std::string h = "(host)";
-  EXPECT_EQ(plain, (std::vector<std::string>{h, "M22", h, "", h, "", h, "", h, h, h, h}));
+  EXPECT_EQ(plain, (std::vector<std::string>{h, MsgText(msg::KeyPlaceRequest), h, "", h, "", h, "", h, h, h, h}));
   EXPECT_EQ(ctrl, std::vector<std::string>(12, h));
   EXPECT_EQ(alt, (std::vector<std::string>{h, h, "", "", "", "", h, h, h, h, h, h}));
-  EXPECT_EQ(shift, (std::vector<std::string>{"", "M23", "M24", "", "", "", "", "", h, h, h, h}));
+  EXPECT_EQ(shift, (std::vector<std::string>{"", MsgText(msg::KeyCancelRequest), MsgText(msg::KeyViewLogs), "", "", "", "", "", h, h, h, h}));
 }
 
 TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
@@ -166,13 +166,13 @@ TEST_F(TapePanelInfo, CtrlZShowsTheCurrentItemsDescription) {
   EXPECT_EQ(dialog.helpTopic, "CtrlZ");
   ASSERT_EQ(dialog.items.size(), 5u);
   EXPECT_EQ(dialog.items[0].Type, DI_DOUBLEBOX);
-  EXPECT_STREQ(dialog.items[0].Data, "M51");
+  EXPECT_STREQ(dialog.items[0].Data, MsgText(msg::DescriptionTitle).c_str());
   EXPECT_STREQ(dialog.items[1].Data, "Description of README.TXT");
   EXPECT_EQ(dialog.items[2].Type, DI_EDIT);
   EXPECT_NE(dialog.items[2].Focus, 0);
   EXPECT_EQ(std::string(dialog.items[2].Data), std::string(511, 'd'));
   EXPECT_EQ(dialog.items[3].Flags, static_cast<unsigned>(DIF_BOXCOLOR | DIF_SEPARATOR));
-  EXPECT_STREQ(dialog.items[4].Data, "M1");
+  EXPECT_STREQ(dialog.items[4].Data, MsgText(msg::Cancel).c_str());
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(TapePanelInfo, CtrlZWithoutDescriptionWarns) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, static_cast<unsigned>(FMSG_WARNING));
     EXPECT_EQ(host.messages[0].helpTopic, "CtrlZProblem");
-    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{"M49", "No description for NONE", "M0"}));
+    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{MsgText(msg::NoDescriptionTitle), "No description for NONE", MsgText(msg::Ok)}));
   }
   EXPECT_TRUE(host.dialogs.empty());
 }

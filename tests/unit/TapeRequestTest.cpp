@@ -37,12 +37,12 @@ PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attribu
 class TapeRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.texts = {{194, "Get \\%s%s to %s"},          {195, "Put %s%s to \\%s"},
-                  {196, "Make folder in \\%s: %s"},    {197, "GETDIR <%s> <%s> <%s>"},
-                  {198, "GETFILE <%s> <%s> <%s>"},    {199, "PUTDIR <%s> <%s> <%s>"},
-                  {200, "PUTFILE <%s> <%s> <%s>"},    {201, "MAKEDIR <%s> <%s>"},
-                  {202, "DISMOUNT"},                   {203, "Queued from tape %s"},
-                  {56, "Request for tape %s"}};
+    host.texts = {{msg::MenuGet, "Get \\%s%s to %s"},          {msg::MenuPut, "Put %s%s to \\%s"},
+                  {msg::MenuFolder, "Make folder in \\%s: %s"},    {msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
+                  {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},    {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
+                  {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},    {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
+                  {msg::RequestDismount, "DISMOUNT"},                   {msg::PendingGetDescription, "Queued from tape %s"},
+                  {msg::PlaceRequestTitle, "Request for tape %s"}};
     Settings = TSettings{};
     Settings.SituatedLocally = false;
     Settings.RequestFolder = folder.Folder();
@@ -80,7 +80,7 @@ class TapeRequestTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsItIs) {
-  host.texts[202] = "DISMOUNT %s 100%";
+  host.texts[msg::RequestDismount] = "DISMOUNT %s 100%";
   Settings.AddDismount = true;
   ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
   PluginPanelItem puts[] = {Item("Long name.text", "LONGNA~1.TEX"), Item("Folder", "", 0x10),
@@ -108,17 +108,22 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
 }
 
 TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
-  const std::string longName(300, 'N');
-  host.dialogAnswers.push_back([&](FarDialogItem* items, int) {
-    CopyToField(items[2].Data, longName);
-    return 4;
-  });
-  std::string name;
-  EXPECT_EQ(level->MakeDirectory(name, 0), 1);
-  // The host's name buffer holds NM bytes: the name is cut, and recorded cut.
-  EXPECT_EQ(name, longName.substr(0, NM - 1));
-  ASSERT_EQ(level->Work().Folders().size(), 1u);
-  EXPECT_EQ(level->Work().Folders()[0].name, name);
+  // The host's name buffer holds NM bytes with the terminator: a name of NM
+  // bytes or more is cut, and recorded cut.
+  std::vector<std::string> names;
+  for (const std::string& longName : {std::string(NM, 'M'), std::string(300, 'N')}) {
+    host.dialogAnswers.push_back([longName](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, longName);
+      return 4;
+    });
+    std::string name;
+    EXPECT_EQ(level->MakeDirectory(name, 0), 1);
+    EXPECT_EQ(name, longName.substr(0, NM - 1));
+    names.push_back(name);
+  }
+  std::vector<std::string> recorded;
+  for (const PendingFolder& folder : level->Work().Folders()) recorded.push_back(folder.name);
+  EXPECT_EQ(recorded, names);
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -135,11 +140,12 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   host.menuAnswers = {-1};
   EXPECT_FALSE(level->PlaceRequest());
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[0].Text), ("Make folder in \\: " + name).substr(0, 127));
-  EXPECT_EQ(host.menus[0].items[1].Selected, 1);
+  EXPECT_EQ(FieldText(host.menus[0].items[0].Text), ("Make folder in \\: " + names[0]).substr(0, 127));
+  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), ("Make folder in \\: " + names[1]).substr(0, 127));
+  EXPECT_EQ(host.menus[0].items[2].Selected, 1);
   EXPECT_EQ(host.menus[0].items[0].Selected, 0);
   EXPECT_TRUE(Requests().empty());
-  EXPECT_EQ(level->PendingCount(), 2);
+  EXPECT_EQ(level->PendingCount(), 3);
 }
 
 TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
@@ -157,7 +163,7 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   host.menuAnswers = {0};
   EXPECT_TRUE(level->PlaceRequest());
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].items[1], "M64");
+  EXPECT_EQ(host.messages[0].items[1], MsgText(msg::RequestFileUnwritable));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
   EXPECT_EQ(level->FileName(), catalogue);

@@ -1,4 +1,4 @@
-#include "common/Failure.hpp"
+#include "host/Failure.hpp"
 
 // Kept out of line so that the return address is the raising caller's.
 __attribute__((noinline)) void RaiseFailure(const std::string& message) {

@@ -1,0 +1,40 @@
+# Fails when a source of a layer includes a file of a higher layer or of a
+# folder outside the product. Run by the build (cmake/Layers.cmake):
+#   cmake -DSOURCE_DIR=... -DLAYERS=platform,host,... -DSTAMP=FILE -P CheckLayers.cmake
+# Includes name their files from the source root ("host/FARLang.hpp"); the
+# message numbers, lang/Msg.hpp, may be used by every layer above platform.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" layers "${LAYERS}")
+file(GLOB top RELATIVE ${SOURCE_DIR} LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+set(faults)
+set(rank 0)
+foreach(layer ${layers})
+  list(SUBLIST layers 0 ${rank} lower)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.hpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+      string(REGEX REPLACE "/.*" "" folder "${path}")
+      if(path STREQUAL folder OR NOT folder IN_LIST top)
+        continue()  # beside the including file
+      endif()
+      if(folder STREQUAL layer OR folder IN_LIST lower)
+        continue()
+      endif()
+      if(path STREQUAL "lang/Msg.hpp" AND rank GREATER 0)
+        continue()
+      endif()
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      list(APPEND faults "${name} includes ${path}")
+    endforeach()
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  string(REPLACE ";" " <- " order "${layers}")
+  message(FATAL_ERROR "A layer includes a file above it (the order is ${order}; "
+    "lang/Msg.hpp from host up):\n  ${text}")
+endif()
+file(WRITE ${STAMP} "")
