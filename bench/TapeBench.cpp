@@ -4,20 +4,27 @@
 //   NAME ratio=R target=T
 // Usage: murvek_bench DATA_FOLDER [Google Benchmark options]; the exit
 // status is 3 when a figure misses its target.
-// DATA_FOLDER holds large.tdr, half.tdr, wide.tdr and the folder roots\ of
-// small catalogues, as ./dev bench makes them.
+// DATA_FOLDER holds large.tdr, half.tdr, wide.tdr, the folder roots\ of
+// small catalogues and the libraries library200\ and library400\ (tapes of
+// about 5,000 files in 300 folders), as ./dev bench makes them.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/ExportWalks.hpp"
 #include "bench/Walks.hpp"
@@ -30,7 +37,7 @@
 namespace {
 
 struct Data {
-  std::string large, half, wide, roots;  // plug-in paths ('\' separated)
+  std::string large, half, wide, roots, library, library400;  // plug-in paths ('\' separated)
 };
 
 // The plug-in's form of a path.
@@ -49,6 +56,23 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// The resident anonymous memory (heap, stack and the like) in bytes as the
+// page tables have it now: "Anonymous:" of /proc/self/smaps_rollup, read
+// without the heap. The counters of /proc/self/status lag behind by up to
+// some hundred KiB, and pages of code count there as they are first
+// touched (a forked process maps them anew), whatever the library holds.
+std::size_t AnonymousResidentBytes() {
+  const int fd = ::open("/proc/self/smaps_rollup", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read /proc/self/smaps_rollup");
+  char text[4096];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  text[got > 0 ? got : 0] = '\0';
+  const char* anonymous = std::strstr(text, "\nAnonymous:");
+  if (anonymous == nullptr) throw std::runtime_error("no Anonymous in /proc/self/smaps_rollup");
+  return std::strtoull(anonymous + 11, nullptr, 10) * 1024;
+}
+
 std::uint64_t FileSize(const std::string& path) {
   const auto size = sys::GetFileSize(path);
   if (!size) throw std::runtime_error("cannot read " + path);
@@ -56,6 +80,32 @@ std::uint64_t FileSize(const std::string& path) {
 }
 
 TTapeLevel& TapeLevelOf(TPlugin& plugin) { return dynamic_cast<TTapeLevel&>(*plugin.CurrentLevel); }
+
+// The catalogue files of a library folder.
+std::vector<std::string> LibraryFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const sys::FindRecord& found : sys::FindFiles(folder + "\\*.TDR", 0x2F)) files.push_back(folder + "\\" + found.name);
+  if (files.empty()) throw std::runtime_error("no catalogues in " + folder);
+  return files;
+}
+
+// A panel opened from a menu on the library of a folder: the tape list.
+std::unique_ptr<TPlugin> LibraryPanel(const std::string& folder) {
+  Settings.TapesDirectory = folder;
+  return std::make_unique<TPlugin>(nullptr);
+}
+
+// Reading every catalogue of a library and building the items of all its
+// folders in one pass over each: the library walk's reference.
+std::size_t LibraryReference(const std::vector<std::string>& files, TTapeLevel& builder) {
+  std::size_t built = 0;
+  for (const std::string& file : files) {
+    const std::optional<std::string> bytes = sys::ReadSharedFile(file);
+    if (!bytes) throw std::runtime_error("cannot read " + file);
+    built += ReferencePass(*bytes, builder);
+  }
+  return built;
+}
 
 // Memory added by loading the large tape and walking it once, per byte of
 // the file.
@@ -65,6 +115,58 @@ double MemoryRatio(const std::string& file) {
   HostWalk(plugin);
   const std::size_t after = ResidentBytes();
   return static_cast<double>(after - before) / static_cast<double>(FileSize(file));
+}
+
+// The peak growth of resident anonymous memory while the host searches a
+// library from its tape list, against the size of its largest catalogue:
+// it is taken after every listing, while its items and its tape's
+// catalogue are held. Measured in a child process, whose heap has handed
+// out nothing of the parent's benchmarks, after a warm-up (one tape of the
+// library entered and walked from another tape list, all given back): the
+// code and the stack of a search are in place then, as in a host that has
+// shown a tape before.
+double LibraryMemoryRatio(const std::string& folder) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) throw std::runtime_error("no pipe");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("no child process");
+  if (child == 0) {
+    ::close(pipe[0]);
+    double ratio = -1;
+    try {
+      std::uint64_t largest = 0;
+      for (const std::string& file : LibraryFiles(folder)) largest = std::max(largest, FileSize(file));
+      {
+        const std::unique_ptr<TPlugin> warmUp = LibraryPanel(folder);
+        PluginPanelItem* tapes = nullptr;
+        int count = 0;
+        warmUp->CurrentLevel->GetFindData(&tapes, &count, OPM_FIND);
+        if (count == 0 || !warmUp->SetDirectory(tapes[0].FindData.cFileName, OPM_FIND)) {
+          throw std::runtime_error("cannot enter the first tape of " + folder);
+        }
+        warmUp->CurrentLevel->FreeFindData(tapes, count);
+        HostWalk(*warmUp);
+        warmUp->SetDirectory("..", OPM_FIND);
+      }
+      const std::unique_ptr<TPlugin> panel = LibraryPanel(folder);
+      const std::size_t before = AnonymousResidentBytes();
+      std::size_t peak = before;
+      HostWalk(*panel, [&peak] { peak = std::max(peak, AnonymousResidentBytes()); });
+      ratio = static_cast<double>(peak - before) / static_cast<double>(largest);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "murvek_bench: library memory: %s\n", error.what());
+    }
+    const bool sent = ::write(pipe[1], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
+    ::_exit(sent ? 0 : 1);  // nothing of the parent's is torn down here
+  }
+  ::close(pipe[1]);
+  double ratio = -1;
+  const bool received = ::read(pipe[0], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!received || ratio < 0) throw std::runtime_error("the library's memory could not be measured");
+  return ratio;
 }
 
 // Keeps each benchmark's CPU time per iteration, the least of its
@@ -95,7 +197,7 @@ void RegisterLoad(const Data& data, TPlugin& menuPlugin) {
   benchmark::RegisterBenchmark("load/tape-level", [file = data.large, &menuPlugin](benchmark::State& state) {
     for (auto _ : state) {
       TTapeLevel level(menuPlugin, file);
-      benchmark::DoNotOptimize(level.UsedKB);
+      benchmark::DoNotOptimize(level.LoadedCatalogue().Figures().UsedKB);
     }
   });
 }
@@ -104,7 +206,9 @@ void RegisterLoad(const Data& data, TPlugin& menuPlugin) {
 // walk.
 void RegisterWalk(const std::string& name, TPlugin& plugin) {
   benchmark::RegisterBenchmark((name + "/reference").c_str(), [&plugin](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ReferencePass(TapeLevelOf(plugin)));
+    TTapeLevel& level = TapeLevelOf(plugin);
+    const std::string& bytes = level.LoadedCatalogue().Bytes();
+    for (auto _ : state) benchmark::DoNotOptimize(ReferencePass(bytes, level));
   });
   // Not a figure: the level's share of the walk, for finding where time goes.
   benchmark::RegisterBenchmark((name + "/level-walk").c_str(), [&plugin](benchmark::State& state) {
@@ -115,11 +219,25 @@ void RegisterWalk(const std::string& name, TPlugin& plugin) {
   });
 }
 
+// The host's search of a whole library from its tape list (every tape,
+// every folder), and the reference.
+void RegisterLibrary(const std::string& name, const std::string& folder, TPlugin& panel, TTapeLevel& builder) {
+  benchmark::RegisterBenchmark((name + "/reference").c_str(),
+                               [files = LibraryFiles(folder), &builder](benchmark::State& state) {
+                                 for (auto _ : state) benchmark::DoNotOptimize(LibraryReference(files, builder));
+                               });
+  benchmark::RegisterBenchmark((name + "/host-walk").c_str(), [folder, &panel](benchmark::State& state) {
+    Settings.TapesDirectory = folder;  // where the tapes are read when entered
+    for (auto _ : state) benchmark::DoNotOptimize(HostWalk(panel));
+  });
+}
+
 void RegisterRoot(const Data& data, TPlugin& menuPlugin) {
   benchmark::RegisterBenchmark("root/wildcard-search", [pattern = data.roots + "\\*.TDR"](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sys::FindFiles(pattern, 0x2F));
   });
-  benchmark::RegisterBenchmark("root/root-level", [&menuPlugin](benchmark::State& state) {
+  benchmark::RegisterBenchmark("root/root-level", [&menuPlugin, folder = data.roots](benchmark::State& state) {
+    Settings.TapesDirectory = folder;
     for (auto _ : state) {
       std::unique_ptr<TTopLevel> root = LevelMakers.RootLevel(menuPlugin);
       PluginPanelItem* items = nullptr;
@@ -142,13 +260,23 @@ void RegisterExportWalks(ExportWalker& native, ExportWalker& far2l) {
 }
 
 // The walk's result must be the reference's before either is timed.
-void CheckSameItems(const char* name, TPlugin& plugin) {
-  const std::size_t walked = HostWalk(plugin);
-  const std::size_t reference = ReferencePass(TapeLevelOf(plugin));
+void CheckSameItems(const std::string& name, std::size_t walked, std::size_t reference) {
   if (walked != reference) {
-    throw std::runtime_error(std::string(name) + ": the walk lists " + std::to_string(walked) +
-                             " items, the reference pass builds " + std::to_string(reference));
+    throw std::runtime_error(name + ": the walk lists " + std::to_string(walked) + " items, the reference pass builds " +
+                             std::to_string(reference));
   }
+}
+
+void CheckSameItems(const char* name, TPlugin& plugin) {
+  TTapeLevel& level = TapeLevelOf(plugin);
+  CheckSameItems(name, HostWalk(plugin), ReferencePass(level.LoadedCatalogue().Bytes(), level));
+}
+
+// From the tape list the walk lists the tapes as well.
+void CheckSameLibraryItems(const std::string& folder, TPlugin& panel, TTapeLevel& builder) {
+  Settings.TapesDirectory = folder;
+  const std::vector<std::string> files = LibraryFiles(folder);
+  CheckSameItems(folder, HostWalk(panel), files.size() + LibraryReference(files, builder));
 }
 
 }  // namespace
@@ -160,11 +288,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = PluginPath(argv[1]);
-  const Data data{folder + "\\large.tdr", folder + "\\half.tdr", folder + "\\wide.tdr", folder + "\\roots"};
+  const Data data{folder + "\\large.tdr", folder + "\\half.tdr",       folder + "\\wide.tdr",
+                  folder + "\\roots",     folder + "\\library200", folder + "\\library400"};
   try {
     FakeHost host;
     // First, while nothing has been allocated and freed that the heap could
     // hand out again.
+    const double libraryMemory = LibraryMemoryRatio(data.library);
     const double memory = MemoryRatio(data.large);
     for (const std::string& file : {data.large, data.half, data.wide}) {
       if (!sys::ReadSharedFile(file)) throw std::runtime_error("cannot read " + file);  // warm-up
@@ -177,6 +307,13 @@ int main(int argc, char** argv) {
     CheckSameItems("large", large);
     CheckSameItems("half", half);
     CheckSameItems("wide", wide);
+    // Every tape level builds a tape's items alike: the large tape's builds
+    // the references' items. The checks read every library file once.
+    TTapeLevel& builder = TapeLevelOf(large);
+    const std::unique_ptr<TPlugin> library = LibraryPanel(data.library);
+    const std::unique_ptr<TPlugin> library400 = LibraryPanel(data.library400);
+    CheckSameLibraryItems(data.library, *library, builder);
+    CheckSameLibraryItems(data.library400, *library400, builder);
 
     // The far2l module keeps its settings in a far2l profile: one of its own.
     ::setenv("FARSETTINGS", (std::string(argv[1]) + "/far2l-profile").c_str(), 1);
@@ -191,6 +328,8 @@ int main(int argc, char** argv) {
     RegisterWalk("walk-wide", wide);
     RegisterRoot(data, menuPlugin);
     RegisterExportWalks(*nativeWalker, *far2lWalker);
+    RegisterLibrary("library", data.library, *library, builder);
+    RegisterLibrary("library400", data.library400, *library400, builder);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -209,6 +348,9 @@ int main(int argc, char** argv) {
         {"root", ratio("root/root-level", "root/wildcard-search"), 1.5},
         {"memory", memory, 1.1},
         {"far2l-walk", ratio("far2l-walk/far2l-exports", "far2l-walk/native-exports"), 1.3},
+        {"library-walk", ratio("library/host-walk", "library/reference"), 1.5},
+        {"library-growth", ratio("library400/host-walk", "library/host-walk"), 2.2},
+        {"library-memory", libraryMemory, 3},
     };
     std::cout << std::fixed;
     int status = 0;

@@ -4,21 +4,22 @@
 #include <deque>
 #include <vector>
 
-#include "levels/PanelItemBlock.hpp"
+#include "levels/PanelItemArray.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
 #include "tools/mktdr/TdrWriter.hpp"
 
-std::size_t HostWalk(TPlugin& plugin) {
+std::size_t HostWalk(TPlugin& plugin, const std::function<void()>& afterListing) {
   PluginPanelItem* items = nullptr;
   int count = 0;
   plugin.CurrentLevel->GetFindData(&items, &count, OPM_FIND);
+  if (afterListing) afterListing();
   std::size_t listed = static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) {
     if ((items[i].FindData.dwFileAttributes & sys::kAttrDirectory) == 0) continue;
     if (plugin.SetDirectory(items[i].FindData.cFileName, OPM_FIND)) {
-      listed += HostWalk(plugin);
+      listed += HostWalk(plugin, afterListing);
       plugin.SetDirectory("..", OPM_FIND);
     }
   }
@@ -44,12 +45,12 @@ std::size_t LevelWalk(TTapeLevel& level, const std::string& path) {
   return listed;
 }
 
-std::size_t ReferencePass(const TTapeLevel& level) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(level.Catalogue.data());
-  const unsigned char* dirTable = bytes + level.DirTableOffset;
+std::size_t ReferencePass(const std::string& catalogue, TTapeLevel& builder) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(catalogue.data());
+  const unsigned char* dirTable = bytes + tdr::ReadU32(catalogue, tdr::kOffDirTableOffset);
   auto dirRecord = [&](std::uint32_t d) { return dirTable + tdr::kDirRecordSize * d; };
   auto u16 = [](const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); };
-  const std::uint32_t dirCount = level.DirCount;
+  const std::uint32_t dirCount = tdr::ReadU32(catalogue, tdr::kOffDirTableSize) / tdr::kDirRecordSize;
 
   // Subdirectory counts, from the last directory seen at each level.
   std::vector<std::uint32_t> subdirs(dirCount);
@@ -72,8 +73,9 @@ std::size_t ReferencePass(const TTapeLevel& level) {
     openDepth.push_back(depth);
     for (std::uint32_t k = nextFile; k < nextFile + files; ++k) {
       const unsigned char* record = bytes + tdr::kHeaderSize + tdr::kFileRecordSize * k;
-      if (d == 0 && TTapeLevel::MatchesMask(record, HiddenLogMask)) continue;
-      level.PanelItemFromRecord(record, OPM_FIND, items);
+      const CatalogueEntry entry = CatalogueEntry::Of(record);
+      if (d == 0 && entry.Matches(HiddenLogMask)) continue;
+      builder.PanelItemFromEntry(entry, OPM_FIND, items);
     }
     nextFile += files;
   };
@@ -87,7 +89,7 @@ std::size_t ReferencePass(const TTapeLevel& level) {
   for (std::uint32_t d = 1; d < dirCount; ++d) {
     const std::uint16_t depth = u16(dirRecord(d) + tdr::kOffLevel);
     while (openDepth.back() >= depth) closeDirectory();
-    level.PanelItemFromRecord(dirRecord(d) + tdr::kOffDirEntry, OPM_FIND, open.back());
+    builder.PanelItemFromEntry(CatalogueEntry::Of(dirRecord(d) + tdr::kOffDirEntry), OPM_FIND, open.back());
     openDirectory(d, depth);
   }
   while (!open.empty()) closeDirectory();

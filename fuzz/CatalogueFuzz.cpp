@@ -69,9 +69,9 @@ Session& TheSession() {
 // The paths to try: the root, every directory the walk reaches by its
 // subdirectories' names (also with a trailing '\'), and for each of these
 // the shapes that end a walk early or miss.
-std::vector<std::string> PathsToTry(const TTapeLevel& level) {
+std::vector<std::string> PathsToTry(const std::string& bytes) {
   std::vector<std::string> paths{"", "MISSING", "\\"};
-  for (const std::string& path : refwalk::CandidatePaths(level.Catalogue, kPathLimit)) {
+  for (const std::string& path : refwalk::CandidatePaths(bytes, kPathLimit)) {
     paths.push_back(path);
     if (path.empty() || path.back() == '\\') continue;
     paths.push_back(path + "\\\\X");
@@ -89,8 +89,9 @@ void Explore(TTapeLevel& level) {
   // only by where SetDirectory arrives.
   std::vector<std::string> listed, enteredOnly;
   std::size_t files = 0;
-  for (const std::string& path : PathsToTry(level)) {
-    const auto at = refwalk::SetDirectory(level.Catalogue, path);
+  const std::string& bytes = level.LoadedCatalogue().Bytes();
+  for (const std::string& path : PathsToTry(bytes)) {
+    const auto at = refwalk::SetDirectory(bytes, path);
     const std::size_t count = at ? at->dirFileCount : 0;
     if (count <= kListingCap && files + count <= kFileBudget) {
       listed.push_back(path);
@@ -104,10 +105,10 @@ void Explore(TTapeLevel& level) {
     if (!difference.empty()) Fault("opMode " + std::to_string(opMode) + ", " + difference);
   }
   for (const std::string& path : enteredOnly) {
-    const auto expected = refwalk::SetDirectory(level.Catalogue, path);
+    const auto expected = refwalk::SetDirectory(bytes, path);
     if (level.SetDirectory(path, 0) != expected.has_value()) Fault("path \"" + path + "\": entered otherwise than the walk");
-    if (expected && (level.DirIndex != expected->dirIndex || level.DirFirstFile != expected->dirFirstFile ||
-                     level.DirFileCount != expected->dirFileCount || level.CurrentDir != path)) {
+    if (expected && !(PositionOf(level) == refwalk::Position{path, expected->dirIndex, expected->dirFirstFile,
+                                                             expected->dirFileCount})) {
       Fault("path \"" + path + "\": fields differ from the walk's");
     }
   }
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Failure&) {
     return 0;  // a catalogue that cannot be opened, with its message
   }
-  if (level->IsCD != cd) Fault("the read-only attribute does not decide between tape and CD");
+  if (level->IsCD() != cd) Fault("the read-only attribute does not decide between tape and CD");
   Explore(*level);
   return 0;
 }

@@ -20,13 +20,15 @@ class RequestFile {
   std::string path_;
 };
 
-// One run of the tool with the host's screen saved around it; the panels
-// are brought up to date before the outcome is shown.
-int RunOnce(TPlugin* plugin, const std::string& requestPath) {
+// One run of the tool with the host's screen saved around it; what the tool
+// left is looked at and the panels are brought up to date before the
+// outcome is shown.
+int RunOnce(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
   SavedScreen screen;
   const int exitCode = RunCommandTool(Settings.AVComStr, "@" + requestPath);
   if (StartupInfo.Control != nullptr) StartupInfo.Control(plugin, FCTL_SETUSERSCREEN, nullptr);
   screen.Restore();
+  if (afterRun) afterRun();
   RefreshBothPanels(plugin);
   return exitCode;
 }
@@ -46,10 +48,10 @@ int ExitCodeMessage(int exitCode) {
   return low <= msg::kLastOwnExitCode ? msg::ExitCodeFirst + low - 1 : msg::ExitCodeLast;
 }
 
-bool RunRequest(TPlugin* plugin, const std::string& requestPath) {
+bool RunRequest(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
   RequestFile request(requestPath);
   for (;;) {
-    const int exitCode = RunOnce(plugin, requestPath);
+    const int exitCode = RunOnce(plugin, requestPath, afterRun);
     switch (JudgeExitCode(exitCode)) {
       case ToolOutcome::Done:
         FarMessage(0, "AVOK", {int{msg::AVOkTitle}, int{msg::AVOkLine}, int{msg::Ok}}, 1);

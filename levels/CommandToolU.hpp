@@ -2,6 +2,7 @@
 // in the host's console, and its exit code is reported.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class TPlugin;
@@ -21,7 +22,7 @@ ToolOutcome JudgeExitCode(int exitCode);
 int ExitCodeMessage(int exitCode);
 
 // Runs the command tool on the request file until it succeeds or the user
-// stops retrying, refreshes the instance's panels after every run, and
-// deletes the request file in every case. True when the tool reported
-// success.
-bool RunRequest(TPlugin* plugin, const std::string& requestPath);
+// stops retrying; after every run afterRun sees what the tool left and the
+// instance's panels are refreshed. Deletes the request file in every case.
+// True when the tool reported success.
+bool RunRequest(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {});

@@ -48,6 +48,10 @@ bool TLevel::CloseQuery() {
   return true;
 }
 
+void TLevel::Enter() {}
+
+void TLevel::Leave() {}
+
 PluginPanelItem* AllocPanelItems(int count) {
   if (count <= 0) return nullptr;
   void* block = std::calloc(static_cast<std::size_t>(count), sizeof(PluginPanelItem));

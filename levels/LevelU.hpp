@@ -29,6 +29,11 @@ class TLevel {
   virtual int MakeDirectory(std::string& name, int opMode);
   // Whether the panel may close now; a level with pending work may refuse.
   virtual bool CloseQuery();
+  // The instance is about to show this level again after another one; a
+  // failure keeps the other one shown.
+  virtual void Enter();
+  // The instance shows another level from now on.
+  virtual void Leave();
 };
 
 // The top level of an instance opened from a menu: it lists the tapes and

@@ -7,7 +7,7 @@
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/Instance.hpp"
-#include "levels/PanelItemBlock.hpp"
+#include "levels/PanelItemArray.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -89,8 +89,11 @@ void TRootLevel::SortTapes() {
 
 std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {
   const std::string name = OemUpperCase(tapeName);
+  // The host's search asks for the same tape folder after folder.
+  if (lastFound_ < Tapes.size() && Tapes[lastFound_].first == name) return &Tapes[lastFound_].second->TapeLevel;
   auto at = std::lower_bound(Tapes.begin(), Tapes.end(), name, NameBefore);
   if (at == Tapes.end() || at->first != name) return nullptr;
+  lastFound_ = static_cast<std::size_t>(at - Tapes.begin());
   return &at->second->TapeLevel;
 }
 

@@ -4,6 +4,7 @@
 // moving between tapes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,4 +49,6 @@ class TRootLevel : public TTopLevel {
   // Sorts the tapes found by name and keeps one item per name.
   void SortTapes();
   void ShowAbout();
+
+  std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
 };

@@ -1,41 +1,51 @@
-// The tape level: one open catalogue (".TDR") of a tape or a catalogued CD,
-// with the tape's tree, its figures and the work pending for it.
+// The tape level: one open catalogue (".TDR") of a tape or a catalogued CD
+// in a panel. It is the adapter between the host's records and calls on
+// one side and, on the other, the tape's Catalogue (read from its file,
+// given back while the tape is not shown and nothing is queued for it, read
+// again when the file changed) and its PendingWork.
 //
-// Its code lives in several files by concern: TapeLevelU.cpp (the catalogue
-// file: recognition, loading, statistics), TapeListing.cpp (navigation and
-// listing), TapePanelInfo.cpp (panel information, keys, the description
-// viewer) and TapePendingU.cpp (pending work and requests).
+// Its code lives in several files by concern: TapeLevelU.cpp (the
+// catalogue file: loading, giving back, reading again), TapeListing.cpp
+// (navigation and listing), TapePanelInfo.cpp (panel information, keys, the
+// description viewer), TapePendingU.cpp (queuing work) and TapeRequestU.cpp
+// (requests).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/FARIntf.hpp"
-#include "levels/CatalogueIndex.hpp"
+#include "levels/Catalogue.hpp"
 #include "levels/LevelU.hpp"
-#include "levels/PanelItemBlock.hpp"
+#include "levels/PendingWork.hpp"
 
 class TPlugin;
 class PanelItemArray;
-
-// Bit 0 of a panel item's Flags: the item was built from a catalogue record.
-inline constexpr DWORD CatalogueEntryFlag = 1;
 
 // File records whose name field matches this are the command tool's logs,
 // hidden at the tape root.
 inline constexpr char HiddenLogMask[] = "AVD?????LOG";
 
+// One figure line of a tape's information panel: its message and value.
+struct TapeInfoFigure {
+  int msgId;
+  long long value;
+};
+// The figure lines of a tape or a CD, in panel order.
+std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, bool isCD);
+
 class TTapeLevel : public TLevel {
  public:
-  // Loads the catalogue; fails with a Failure whose text names the problem.
+  // Reads the catalogue; fails with a Failure whose text names the problem.
   TTapeLevel(TPlugin& plugin, const std::string& fileName);
   ~TTapeLevel() override;
   TTapeLevel(const TTapeLevel&) = delete;
   TTapeLevel& operator=(const TTapeLevel&) = delete;
 
-  // The host's catalogue test for OpenFilePlugin: a ".TDR" name and data
-  // that begins with the header size 116. Reads nothing past dataSize.
+  // The host's catalogue test for OpenFilePlugin.
   static bool IsCatalogue(const std::string& name, const unsigned char* data, int dataSize);
 
   // ---- Level operations ----
@@ -49,21 +59,42 @@ class TTapeLevel : public TLevel {
   bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) override;
   int MakeDirectory(std::string& name, int opMode) override;
   bool CloseQuery() override;
+  // Before the instance shows the tape again: reads the catalogue when it
+  // was given back or its file changed. Fails as the first reading does,
+  // keeping what the level holds.
+  void Enter() override;
+  // The instance shows another level now: without queued work the
+  // catalogue is given back.
+  void Leave() override;
+
+  // ---- What the level holds ----
+  const std::string& FileName() const { return fileName_; }
+  const std::string& TapeName() const { return tapeName_; }
+  bool IsCD() const { return isCD_; }
+  // The current directory: the path the last successful SetDirectory got.
+  const std::string& CurrentDir() const { return currentDir_; }
+  // Where the current directory's records are; nothing inside a pending
+  // folder.
+  std::optional<CatalogueDirectory> Place() const { return inCatalogue_ ? std::optional(place_) : std::nullopt; }
+  // The catalogue, read again first when it was given back.
+  const Catalogue& LoadedCatalogue();
+  // Whether the catalogue is held now.
+  bool HoldsCatalogue() const { return catalogue_ != nullptr; }
+  PendingWork& Work() { return work_; }
+  const PendingWork& Work() const { return work_; }
+  // The path of the request file last written.
+  const std::string& RequestFileName() const { return requestFileName_; }
 
   // ---- Listing ----
-  // Appends the panel item of a 32-byte entry in file-record layout.
-  void PanelItemFromRecord(const unsigned char* entry, int opMode, PanelItemArray& items) const;
-  // The display name of an entry's 11-byte name field.
-  static std::string NameFromRecord(const unsigned char* nameField);
-  // Whether an 11-byte name field matches an 11-character mask ('?' any byte).
-  static bool MatchesMask(const unsigned char* nameField, const char* mask);
+  // Appends the panel item of a catalogue entry.
+  void PanelItemFromEntry(const CatalogueEntry& entry, int opMode, PanelItemArray& items);
 
   // ---- Panel information ----
   // The Ctrl+Z viewer of the current item's description.
   void ShowDescription();
 
   // ---- Pending work and requests ----
-  int PendingCount() const;
+  int PendingCount() const { return work_.Count(); }
   void CancelRequest();
   void ClearPending();
   void RefreshPanels();
@@ -74,43 +105,28 @@ class TTapeLevel : public TLevel {
   // something takes that name meanwhile; answers the path written.
   std::string WriteRequestFile(const std::string& path);
 
-  // ---- Fields ----
-  TPlugin& Plugin;
-  std::string FileName;  // the catalogue file's path
-  bool IsCD = false;
-  std::string CurrentDir;
-  std::string Catalogue;  // the loaded bytes
-  std::int32_t TapeFormat = 0;
-  std::int32_t KBPerSecond = 0;
-  std::int32_t UsedKB = 0;
-  std::uint16_t LengthSeconds = 0;
-  std::uint16_t UsedSeconds = 0;
-  std::uint32_t DescrBase = 0;
-  std::uint16_t FreeSeconds = 0;
-  std::int32_t FreeKB = 0;
-  std::uint32_t DirTableOffset = 0;
-  std::uint16_t DirCount = 0;
-  std::int32_t DirFirstFile = 0;
-  std::uint16_t DirFileCount = 0;
-  std::uint16_t DirIndex = 0;
-  PanelItemBlock Gets;
-  int GetsCount = 0;
-  std::vector<std::string> GetTapeDirs;
-  std::vector<std::string> GetDestDirs;
-  PanelItemBlock Puts;
-  int PutsCount = 0;
-  std::vector<std::string> PutSourceDirs;
-  std::vector<std::string> PutTapeDirs;
-  std::vector<std::string> NewFolders;
-  std::vector<std::string> NewFolderParents;
-  std::string TapeName;
-  // The path of the request file last written; FileName stays the catalogue.
-  std::string RequestFileName;
-
-  // Built once at load: directory lookups and listings without walking the
-  // whole directory table.
-  CatalogueIndex Index;
-
  private:
-  void Load();
+  // Reads the catalogue again when its file changed since; a failure is
+  // shown and the catalogue held stays. The current directory is found
+  // again in the new one.
+  void RereadAfterRequest();
+  // Finds the current directory again in a catalogue read anew (the tool
+  // adds records, so its place moves); false when it is gone and the
+  // level went to the tape's root.
+  bool FindCurrentDirectory();
+  // Gives the catalogue back when nothing is queued and the tape is not
+  // shown.
+  void ReleaseWhenIdle();
+  bool IsCurrent() const;
+
+  TPlugin& plugin_;
+  std::string fileName_;  // the catalogue file's path
+  std::string tapeName_;
+  bool isCD_ = false;
+  std::string currentDir_;
+  bool inCatalogue_ = true;  // false inside a pending folder
+  CatalogueDirectory place_;
+  std::unique_ptr<Catalogue> catalogue_;
+  PendingWork work_;
+  std::string requestFileName_;
 };

@@ -1,6 +1,7 @@
 // What a tape panel tells the host: titles, information lines, key bar;
 // its keys and the description viewer.
 #include <string>
+#include <vector>
 
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
@@ -58,53 +59,61 @@ class InfoLines {
 
 }  // namespace
 
+std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, bool isCD) {
+  std::vector<TapeInfoFigure> lines;
+  if (!isCD) {
+    lines.push_back({msg::InfoTapeFormat, figures.TapeFormat});
+    lines.push_back({msg::InfoRate, figures.KBPerSecond});
+    lines.push_back({msg::InfoUsedTime, figures.UsedSeconds / 60});
+    lines.push_back({msg::InfoFreeTime, figures.FreeSeconds / 60});
+    lines.push_back({msg::InfoLength, figures.LengthSeconds / 60});
+  }
+  lines.push_back({msg::InfoUsedSpace, MegabytesOf(figures.UsedKB)});
+  if (!isCD) {
+    lines.push_back({msg::InfoFreeSpace, MegabytesOf(figures.FreeKB)});
+    lines.push_back({msg::InfoTotalSpace,
+                     MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(figures.UsedKB) +
+                                                           static_cast<std::uint32_t>(figures.FreeKB)))});
+  }
+  return lines;
+}
+
 void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   InfoLines lines;
-  lines.Separator(FormatMsg(IsCD ? msg::InfoCDHeader : msg::InfoTapeHeader, {TapeName}));
-  if (!IsCD) {
-    lines.Figure(msg::InfoTapeFormat, TapeFormat);
-    lines.Figure(msg::InfoRate, KBPerSecond);
-    lines.Figure(msg::InfoUsedTime, UsedSeconds / 60);
-    lines.Figure(msg::InfoFreeTime, FreeSeconds / 60);
-    lines.Figure(msg::InfoLength, LengthSeconds / 60);
-  }
-  lines.Figure(msg::InfoUsedSpace, MegabytesOf(UsedKB));
-  if (!IsCD) {
-    lines.Figure(msg::InfoFreeSpace, MegabytesOf(FreeKB));
-    lines.Figure(msg::InfoTotalSpace,
-                 MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(UsedKB) +
-                                                       static_cast<std::uint32_t>(FreeKB))));
+  lines.Separator(FormatMsg(isCD_ ? msg::InfoCDHeader : msg::InfoTapeHeader, {tapeName_}));
+  for (const TapeInfoFigure& figure : TapeInfoFigures(LoadedCatalogue().Figures(), isCD_)) {
+    lines.Figure(figure.msgId, figure.value);
   }
 
   info.StructSize = sizeof(OpenPluginInfo);
   info.Flags = OPIF_USEFILTER | OPIF_USESORTGROUPS | OPIF_USEHIGHLIGHTING | OPIF_ADDDOTS | OPIF_FINDFOLDERS |
                OPIF_COMPAREFATTIME;
-  if (IsCD) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
-  info.HostFile = FileName.c_str();
+  if (isCD_) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
+  info.HostFile = fileName_.c_str();
 
-  std::string currentDir = CurrentDir;
-  if (IsCD) {
-    if (CurrentDir.empty()) {
-      currentDir = Plugin.Path;
+  std::string currentDir = currentDir_;
+  if (isCD_) {
+    if (currentDir_.empty()) {
+      currentDir = plugin_.Path;
     } else {
       currentDir = Settings.CDDrive;
       if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
-      currentDir += CurrentDir;
+      currentDir += currentDir_;
     }
   }
   CopyToField(currentDirText, currentDir);
   info.CurDir = currentDirText;
-  CopyToField(formatText, FormatMsg(msg::TapeFormat, {TapeName}));
+  CopyToField(formatText, FormatMsg(msg::TapeFormat, {tapeName_}));
   info.Format = formatText;
   const std::string title = FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
-                                       {TapeName, CurrentDir.empty() ? std::string() : "\\" + CurrentDir});
+                                       {tapeName_, currentDir_.empty() ? std::string() : "\\" + currentDir_});
   CopyToField(titleText, title);
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;
   info.InfoLinesNumber = lines.Count();
 
-  keyBar.Titles[1] = IsCD ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
-  keyBar.ShiftTitles[1] = IsCD ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));
+  keyBar.Titles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
+  keyBar.ShiftTitles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
   info.KeyBar = &keyBar;
 }
@@ -115,7 +124,7 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
     ShowDescription();
     return true;
   }
-  if (IsCD || key != VK_F2) return false;
+  if (isCD_ || key != VK_F2) return false;
   if (controlState == PKF_SHIFT) {
     CancelRequest();
     return true;
@@ -130,7 +139,7 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
 void TTapeLevel::ShowDescription() {
   if (StartupInfo.Control == nullptr) return;
   PanelInfo panel{};
-  if (!StartupInfo.Control(&Plugin, FCTL_GETPANELINFO, &panel)) return;
+  if (!StartupInfo.Control(&plugin_, FCTL_GETPANELINFO, &panel)) return;
   // A panel without a current item has nothing to describe.
   if (panel.PanelItems == nullptr || panel.CurrentItem < 0 || panel.CurrentItem >= panel.ItemsNumber) return;
   const PluginPanelItem& item = panel.PanelItems[panel.CurrentItem];

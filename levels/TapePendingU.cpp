@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "common/Common.hpp"
 #include "config/SubstitutionU.hpp"
@@ -27,20 +28,6 @@ bool DelayedDialog(int title, int label, const char* history, int confirm, std::
       DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   int{msg::Cancel},
   };
   return FarDialog("Delayed", dialog);
-}
-
-// A recorded copy keeps only what stays valid after the host's call and is
-// ours to hand back: the owner text, custom column data and user data belong
-// to the host's panel, and of the flags only the catalogue mark is kept (a
-// copied "selected" would come back selected).
-void Keep(PanelItemBlock& block, const PluginPanelItem& item) {
-  block.Append(item);
-  PluginPanelItem& kept = block[block.Count() - 1];
-  kept.Owner = nullptr;
-  kept.CustomColumnData = nullptr;
-  kept.CustomColumnNumber = 0;
-  kept.UserData = 0;
-  kept.Flags &= CatalogueEntryFlag;
 }
 
 // Why an entry is not queued: the reason, the value on a line of its own
@@ -121,21 +108,16 @@ void GrowPanelItems(PluginPanelItem** items, int count, int more) {
 
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
   if (move != 0 || opMode != 0) return false;
-  if (IsCD) {
+  if (isCD_) {
     RefuseOnCD();
     return false;
   }
   std::string sourceDir = sys::GetCurrentDirectory();
   if (SubstituteOrWarn(sourceDir).empty()) return false;
   AddBackslash(sourceDir);
-  if (!CallTaken(panelItem, itemsNumber, false, sourceDir, CurrentDir)) return false;
+  if (!CallTaken(panelItem, itemsNumber, false, sourceDir, currentDir_)) return false;
   for (int i = 0; i < itemsNumber; ++i) {
-    const PluginPanelItem& item = panelItem[i];
-    if ((item.Flags & CatalogueEntryFlag) != 0) continue;
-    Keep(Puts, item);
-    ++PutsCount;
-    PutSourceDirs.push_back(sourceDir);
-    PutTapeDirs.push_back(CurrentDir);
+    if (Takes(panelItem[i], false)) work_.AddPut(panelItem[i], sourceDir, currentDir_);
   }
   return true;
 }
@@ -155,15 +137,10 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   }
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
-  const std::string tapeDir = CurrentDir.empty() ? std::string() : CurrentDir + "\\";
+  const std::string tapeDir = currentDir_.empty() ? std::string() : currentDir_ + "\\";
   if (!CallTaken(panelItem, itemsNumber, true, destination, tapeDir)) return false;
   for (int i = 0; i < itemsNumber; ++i) {
-    const PluginPanelItem& item = panelItem[i];
-    if ((item.Flags & CatalogueEntryFlag) == 0) continue;
-    Keep(Gets, item);
-    ++GetsCount;
-    GetTapeDirs.push_back(tapeDir);
-    GetDestDirs.push_back(destination);
+    if (Takes(panelItem[i], true)) work_.AddGet(panelItem[i], tapeDir, destination);
   }
   return true;
 }
@@ -171,11 +148,11 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   if ((opMode & OPM_SILENT) != 0) return 0;
   // Refused here with our own message: -1 keeps the host from adding its own.
-  if (IsCD) {
+  if (isCD_) {
     RefuseOnCD();
     return -1;
   }
-  if (!TapeFolderTaken(CurrentDir)) return -1;
+  if (!TapeFolderTaken(currentDir_)) return -1;
   std::string folder;
   if (!DelayedDialog(msg::DelayedFolderTitle, msg::DelayedFolderLabel, "MURVEK-FolderName", msg::Ok, folder)) {
     return -1;
@@ -186,34 +163,28 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
   if (!NameTaken(folder)) return -1;
   name = folder;
-  NewFolders.push_back(folder);
-  NewFolderParents.push_back(CurrentDir);
+  work_.AddFolder(folder, currentDir_);
   return 1;
 }
 
 bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
   const std::string wanted = OemUpperCase(path);
-  std::vector<int> matching;
-  for (int i = 0; i < GetsCount && i < static_cast<int>(GetDestDirs.size()); ++i) {
-    if (OemUpperCase(GetDestDirs[static_cast<std::size_t>(i)]) == wanted) matching.push_back(i);
+  std::vector<const PendingGet*> matching;
+  for (const PendingGet& get : work_.Gets()) {
+    if (OemUpperCase(get.destination) == wanted) matching.push_back(&get);
   }
   if (matching.empty()) return true;
 
-  const std::string description = FormatMsg(msg::PendingGetDescription, {TapeName});
+  const std::string description = FormatMsg(msg::PendingGetDescription, {tapeName_});
   GrowPanelItems(pPanelItem, *pItemsNumber, static_cast<int>(matching.size()));
-  for (int i : matching) {
+  for (const PendingGet* get : matching) {
     char* text = NewPanelText(description);
     PluginPanelItem& item = (*pPanelItem)[*pItemsNumber];
-    CopyPanelItem(Gets[i], item);
-    std::free(item.Description);
+    item = get->item;
     item.Description = text;
     ++*pItemsNumber;
   }
   return true;
-}
-
-int TTapeLevel::PendingCount() const {
-  return static_cast<int>(NewFolders.size()) + GetsCount + PutsCount;
 }
 
 void TTapeLevel::CancelRequest() {
@@ -227,27 +198,20 @@ void TTapeLevel::CancelRequest() {
 }
 
 void TTapeLevel::ClearPending() {
-  Gets.Clear();
-  GetsCount = 0;
-  GetTapeDirs.clear();
-  GetDestDirs.clear();
-  Puts.Clear();
-  PutsCount = 0;
-  PutSourceDirs.clear();
-  PutTapeDirs.clear();
-  NewFolders.clear();
-  NewFolderParents.clear();
+  work_.Clear();
+  // Nothing keeps the catalogue of a tape that is not shown now.
+  ReleaseWhenIdle();
   RefreshPanels();
 }
 
 void TTapeLevel::RefreshPanels() {
-  RefreshBothPanels(&Plugin);
+  RefreshBothPanels(&plugin_);
 }
 
 bool TTapeLevel::CloseQuery() {
   if (PendingCount() == 0) return true;
   const int button = FarMessage(FMSG_WARNING, "CloseQuery",
-                                {int{msg::CloseQueryTitle}, FormatMsg(msg::CloseQueryLine, {TapeName}),
+                                {int{msg::CloseQueryTitle}, FormatMsg(msg::CloseQueryLine, {tapeName_}),
                                  int{msg::CloseQueryPlace}, int{msg::CloseQueryDiscard}, int{msg::Cancel}},
                                 3);
   switch (button) {

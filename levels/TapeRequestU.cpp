@@ -123,21 +123,19 @@ bool TTapeLevel::PlaceRequest() {
   std::vector<FarMenuItem> entries(static_cast<std::size_t>(count));
   std::size_t next = 0;
   auto add = [&](const std::string& text) { CopyToField(entries[next++].Text, text); };
-  for (int i = 0; i < GetsCount; ++i) {
-    add(FormatMsg(msg::MenuGet, {GetTapeDirs[static_cast<std::size_t>(i)], ItemName(Gets[i]),
-                                 GetDestDirs[static_cast<std::size_t>(i)]}));
+  for (const PendingGet& get : work_.Gets()) {
+    add(FormatMsg(msg::MenuGet, {get.tapeDir, ItemName(get.item), get.destination}));
   }
-  for (std::size_t i = 0; i < NewFolders.size(); ++i) {
-    add(FormatMsg(msg::MenuFolder, {NewFolderParents[i], NewFolders[i]}));
+  for (const PendingFolder& folder : work_.Folders()) {
+    add(FormatMsg(msg::MenuFolder, {folder.parent, folder.name}));
   }
-  for (int i = 0; i < PutsCount; ++i) {
-    add(FormatMsg(msg::MenuPut, {PutSourceDirs[static_cast<std::size_t>(i)], ItemName(Puts[i]),
-                                 PutTapeDirs[static_cast<std::size_t>(i)]}));
+  for (const PendingPut& put : work_.Puts()) {
+    add(FormatMsg(msg::MenuPut, {put.sourceDir, ItemName(put.item), put.tapeDir}));
   }
   entries.back().Selected = 1;
 
   if (StartupInfo.Menu == nullptr) return false;
-  const std::string title = FormatMsg(msg::PlaceRequestTitle, {TapeName});
+  const std::string title = FormatMsg(msg::PlaceRequestTitle, {tapeName_});
   const int chosen = StartupInfo.Menu(StartupInfo.ModuleNumber, -1, -1, 0, FMENU_SHOWAMPERSAND, title.c_str(),
                                       GetMsg(msg::PlaceRequestBottom), "PlaceRequest", nullptr, nullptr,
                                       entries.data(), count);
@@ -157,24 +155,27 @@ bool TTapeLevel::SubmitRequest() {
     return false;
   }
   AddBackslash(folder);
-  RequestFileName = FreeRequestName(folder, RequestBaseName());
+  requestFileName_ = FreeRequestName(folder, RequestBaseName());
 
   for (;;) {
     try {
-      RequestFileName = WriteRequestFile(RequestFileName);
+      requestFileName_ = WriteRequestFile(requestFileName_);
       break;
     } catch (const UntranslatedDirectory&) {
       return false;
     } catch (const std::runtime_error&) {
       const int button = FarMessage(FMSG_WARNING, "RequestProblems",
                                     {int{msg::RequestProblemsTitle}, int{msg::RequestFileUnwritable},
-                                     RequestFileName, int{msg::Retry}, int{msg::Cancel}},
+                                     requestFileName_, int{msg::Retry}, int{msg::Cancel}},
                                     2);
       if (button != 0) return false;
     }
   }
 
-  if (Settings.SituatedLocally && !RunRequest(&Plugin, RequestFileName)) return false;
+  // The tool records its work in the catalogue, also when it stops early.
+  if (Settings.SituatedLocally && !RunRequest(&plugin_, requestFileName_, [this] { RereadAfterRequest(); })) {
+    return false;
+  }
   ClearPending();
   return true;
 }
@@ -184,20 +185,16 @@ std::string TTapeLevel::WriteRequestFile(const std::string& path) {
   auto line = [&](int format, std::initializer_list<std::string_view> args) {
     content += FormatMsg(format, args) + "\r\n";
   };
-  for (int i = 0; i < GetsCount; ++i) {
-    const PluginPanelItem& item = Gets[i];
-    const auto k = static_cast<std::size_t>(i);
-    line(IsDirectory(item) ? msg::RequestGetDirectory : msg::RequestGetFile,
-         {Argument(GetTapeDirs[k]), Argument(ItemName(item)), Argument(ToolDirectory(GetDestDirs[k]))});
+  for (const PendingGet& get : work_.Gets()) {
+    line(IsDirectory(get.item) ? msg::RequestGetDirectory : msg::RequestGetFile,
+         {Argument(get.tapeDir), Argument(ItemName(get.item)), Argument(ToolDirectory(get.destination))});
   }
-  for (std::size_t i = 0; i < NewFolders.size(); ++i) {
-    line(msg::RequestMakeFolder, {Argument(NewFolderParents[i]), Argument(NewFolders[i])});
+  for (const PendingFolder& folder : work_.Folders()) {
+    line(msg::RequestMakeFolder, {Argument(folder.parent), Argument(folder.name)});
   }
-  for (int i = 0; i < PutsCount; ++i) {
-    const PluginPanelItem& item = Puts[i];
-    const auto k = static_cast<std::size_t>(i);
-    line(IsDirectory(item) ? msg::RequestPutDirectory : msg::RequestPutFile,
-         {Argument(ToolDirectory(PutSourceDirs[k])), Argument(ItemName(item)), Argument(PutTapeDirs[k])});
+  for (const PendingPut& put : work_.Puts()) {
+    line(IsDirectory(put.item) ? msg::RequestPutDirectory : msg::RequestPutFile,
+         {Argument(ToolDirectory(put.sourceDir)), Argument(ItemName(put.item)), Argument(put.tapeDir)});
   }
   if (Settings.AddDismount) content += std::string(GetMsg(msg::RequestDismount)) + "\r\n";
   return WriteWhole(path, content);

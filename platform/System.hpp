@@ -84,6 +84,17 @@ std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::si
 // The size of a file in bytes; nullopt when it cannot be opened.
 std::optional<std::uint64_t> GetFileSize(const std::string& path);
 
+// What a file looks like from outside: its size and last-write time. A file
+// written since it was looked at has another stamp.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t lastWrite = 0;  // FileTimeValue of the last-write time
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a file (not a folder); nullopt when it cannot be looked at.
+std::optional<FileStamp> GetFileStamp(const std::string& path);
+
 // Creates a file or replaces its content (CREATE_ALWAYS) with the bytes
 // given; false when it cannot be created or written.
 bool WriteNewFile(const std::string& path, std::string_view data);

@@ -34,6 +34,7 @@ TPlugin::~TPlugin() {
 
 void TPlugin::SetCurrentLevel(TLevel* level) {
   if (level == CurrentLevel) return;
+  if (CurrentLevel != nullptr) CurrentLevel->Leave();
   CurrentLevel = level;
   if (OpMode == 0) RefreshInfoPanel(this);
 }
@@ -91,10 +92,16 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     std::unique_ptr<TLevel> made = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
     made->SetDirectory("", opMode);
     *tapeLevel = std::move(made);
+  } else if (tapeLevel->get() != CurrentLevel) {
+    (*tapeLevel)->Enter();
   }
   // The tape's level becomes current only once it has taken the path, so
   // that a refusal leaves the level and the path as they were.
-  if (!(*tapeLevel)->SetDirectory(rest, opMode)) return false;
+  if (!(*tapeLevel)->SetDirectory(rest, opMode)) {
+    // A tape that stays unshown gives its catalogue back again.
+    if (tapeLevel->get() != CurrentLevel) (*tapeLevel)->Leave();
+    return false;
+  }
   Path = std::move(newPath);
   SetCurrentLevel(tapeLevel->get());
   return true;

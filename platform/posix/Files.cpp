@@ -155,6 +155,13 @@ std::optional<std::uint64_t> GetFileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<FileStamp> GetFileStamp(const std::string& path) {
+  auto native = NativePath(path);
+  struct stat st;
+  if (!native || ::stat(native->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_size), FileTimeValue(detail::FileTimeOf(st.st_mtim))};
+}
+
 bool WriteNewFile(const std::string& path, std::string_view data) {
   auto native = NativePath(path);
   if (!native || detail::IsReadOnlyFile(*native)) return false;

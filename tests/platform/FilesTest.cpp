@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/System.hpp"
 #include "tests/platform/TempFolder.hpp"
@@ -39,6 +40,32 @@ TEST_F(SysFilesTest, WritesReadsAndReplacesWholeFiles) {
   EXPECT_EQ(sys::GetFileSize(file), 0u);
 }
 
+// A stamp tells a file written since: its size, or else its last-write
+// time, the one the folder search reports.
+TEST_F(SysFilesTest, AFileWrittenAgainHasAnotherStamp) {
+  const std::string file = dir / "stamped.txt";
+  ASSERT_TRUE(sys::WriteNewFile(file, "one"));
+  const std::optional<sys::FileStamp> first = sys::GetFileStamp(file);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size, 3u);
+  const std::vector<sys::FindRecord> found = sys::FindFiles(dir / "stamped.txt", 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(first->lastWrite, FileTimeValue(found[0].lastWriteTime));
+  EXPECT_EQ(sys::GetFileStamp(file), first);
+
+  ASSERT_TRUE(sys::WriteNewFile(file, "three"));
+  EXPECT_EQ(sys::GetFileStamp(file)->size, 5u);
+  // The same size written later (the clock of file times moves in steps):
+  // only the time differs.
+  const sys::FileStamp before = *sys::GetFileStamp(file);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sys::GetFileStamp(file) == before && std::chrono::steady_clock::now() < end) {
+    ASSERT_TRUE(sys::WriteNewFile(file, "THREE"));
+  }
+  EXPECT_EQ(sys::GetFileStamp(file)->size, 5u);
+  EXPECT_NE(sys::GetFileStamp(file)->lastWrite, before.lastWrite);
+}
+
 TEST_F(SysFilesTest, ReadsAtMostThePrefixAskedFor) {
   const std::string file = dir / "digits.txt";
   ASSERT_TRUE(sys::WriteNewFile(file, "0123456789"));
@@ -59,6 +86,7 @@ TEST_F(SysFilesTest, MissingEntriesAndFoldersAreNoFiles) {
   EXPECT_EQ(sys::ReadSharedFile(missing), std::nullopt);
   EXPECT_EQ(sys::ReadSharedFilePrefix(missing, 10), std::nullopt);
   EXPECT_EQ(sys::GetFileSize(missing), std::nullopt);
+  EXPECT_EQ(sys::GetFileStamp(missing), std::nullopt);
   EXPECT_FALSE(sys::DeleteFile(missing));
   EXPECT_FALSE(sys::RemoveDirectory(missing));
   EXPECT_FALSE(sys::WriteNewFile(dir / "none\\x.txt", "x"));
@@ -66,6 +94,7 @@ TEST_F(SysFilesTest, MissingEntriesAndFoldersAreNoFiles) {
   EXPECT_FALSE(sys::FileExists(folder));
   EXPECT_EQ(sys::ReadSharedFile(folder), std::nullopt);
   EXPECT_EQ(sys::GetFileSize(folder), std::nullopt);
+  EXPECT_EQ(sys::GetFileStamp(folder), std::nullopt);
   EXPECT_FALSE(sys::DeleteFile(folder));
   EXPECT_FALSE(sys::WriteNewFile(folder, "x"));
   EXPECT_EQ(sys::GetShortPathName(dir / "none\\x.txt"), "");

@@ -7,11 +7,13 @@
 #include "levels/TapeLevelU.hpp"
 #include "tests/support/ReferenceWalk.hpp"
 
-namespace {
-
 refwalk::Position PositionOf(const TTapeLevel& level) {
-  return {level.CurrentDir, level.DirIndex, level.DirFirstFile, level.DirFileCount};
+  const std::optional<CatalogueDirectory> place = level.Place();
+  if (!place) return {level.CurrentDir(), 0, -1, 0};
+  return {level.CurrentDir(), place->index, static_cast<std::int32_t>(place->firstFile), place->fileCount};
 }
+
+namespace {
 
 std::string Text(const refwalk::Position& at) {
   return "{\"" + at.currentDir + "\" index=" + std::to_string(at.dirIndex) +
@@ -21,11 +23,12 @@ std::string Text(const refwalk::Position& at) {
 }  // namespace
 
 std::string CompareWithReference(TTapeLevel& level, const std::vector<std::string>& paths, int opMode) {
-  const refwalk::ListingOptions options{level.IsCD, Settings.CDDrive, opMode};
+  const refwalk::ListingOptions options{level.IsCD(), Settings.CDDrive, opMode};
+  const std::string& bytes = level.LoadedCatalogue().Bytes();
   std::optional<refwalk::Position> listedAt;
   for (const std::string& path : paths) {
     const refwalk::Position before = PositionOf(level);
-    const std::optional<refwalk::Position> expected = refwalk::SetDirectory(level.Catalogue, path);
+    const std::optional<refwalk::Position> expected = refwalk::SetDirectory(bytes, path);
     const bool entered = level.SetDirectory(path, 0);
     const std::string where = "path \"" + path + "\": ";
     if (entered != expected.has_value()) {
@@ -43,7 +46,7 @@ std::string CompareWithReference(TTapeLevel& level, const std::vector<std::strin
     level.GetFindData(&items, &count, opMode);
     const std::vector<refwalk::ReferenceItem> listed = refwalk::ItemsOf(items, count);
     FreePanelItems(items, count);
-    const std::vector<refwalk::ReferenceItem> walked = refwalk::Listing(level.Catalogue, now, options);
+    const std::vector<refwalk::ReferenceItem> walked = refwalk::Listing(bytes, now, options);
     if (listed.size() != walked.size()) {
       return where + std::to_string(listed.size()) + " items listed, the walk's " + std::to_string(walked.size());
     }

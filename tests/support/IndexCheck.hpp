@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReferenceWalk.hpp"
+
 class TTapeLevel;
+
+// Where the level is, in the walk's terms (first file -1 inside a pending
+// folder).
+refwalk::Position PositionOf(const TTapeLevel& level);
 
 // For each path in order: the level's SetDirectory must succeed exactly when
 // the walk finds the path, then hold the walk's navigation fields (or keep

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include "levels/Catalogue.hpp"
+
 #include "host/Failure.hpp"
 #include "levels/LevelU.hpp"
 #include "platform/System.hpp"
@@ -62,20 +64,34 @@ TEST(IsCatalogue, TwoOrThreeBytesAreRefusedWithoutReadingFurther) {
 
 using CatalogueLoad = TapeTest;
 
+namespace {
+
+// The catalogue of these bytes, as read from a file.
+std::unique_ptr<Catalogue> Of(const std::string& bytes) {
+  return std::make_unique<Catalogue>(bytes);
+}
+std::unique_ptr<Catalogue> Of(const tdr::Tape& tape) {
+  return Of(tdr::Write(tape));
+}
+
+}  // namespace
+
 TEST_F(CatalogueLoad, FiguresOfATape) {
   tdr::Tape tape = TapeOf({File("BIG.DAT", 184320000u)});  // 180000 KiB
   tape.lengthSeconds = 3600;
   tape.usedSeconds = 1800;
+  const CatalogueFigures figures = Of(tape)->Figures();
+  EXPECT_EQ(figures.UsedKB, 180000);
+  EXPECT_EQ(figures.KBPerSecond, 100);
+  EXPECT_EQ(figures.FreeSeconds, 1800);
+  EXPECT_EQ(figures.FreeKB, 180000);
+  EXPECT_EQ(figures.LengthSeconds, 3600);
+  EXPECT_EQ(figures.UsedSeconds, 1800);
+  EXPECT_EQ(Of(tape)->DirCount(), 1);
   TTapeLevel& level = Open(tape);
-  EXPECT_EQ(level.UsedKB, 180000);
-  EXPECT_EQ(level.KBPerSecond, 100);
-  EXPECT_EQ(level.FreeSeconds, 1800);
-  EXPECT_EQ(level.FreeKB, 180000);
-  EXPECT_EQ(level.LengthSeconds, 3600);
-  EXPECT_EQ(level.UsedSeconds, 1800);
-  EXPECT_EQ(level.TapeName, "TAPE");
-  EXPECT_EQ(level.FileName, files.Folder() + "\\TAPE.TDR");
-  EXPECT_EQ(level.DirCount, 1);
+  EXPECT_EQ(level.TapeName(), "TAPE");
+  EXPECT_EQ(level.FileName(), files.Folder() + "\\TAPE.TDR");
+  EXPECT_EQ(level.LoadedCatalogue().Bytes(), tdr::Write(tape));
 }
 
 TEST_F(CatalogueLoad, UsedKBRoundsTheTotalNotEachFile) {
@@ -92,7 +108,7 @@ TEST_F(CatalogueLoad, UsedKBRoundsTheTotalNotEachFile) {
   for (const Case& c : cases) {
     std::vector<tdr::Entry> entries;
     for (std::size_t i = 0; i < c.sizes.size(); ++i) entries.push_back(File("D\\F" + std::to_string(i), c.sizes[i]));
-    EXPECT_EQ(Open(TapeOf(entries)).UsedKB, c.usedKB) << c.sizes.size() << " files";
+    EXPECT_EQ(Of(TapeOf(entries))->Figures().UsedKB, c.usedKB) << c.sizes.size() << " files";
   }
 }
 
@@ -100,27 +116,27 @@ TEST_F(CatalogueLoad, FreeSecondsWrapAndFreeKBFollows) {
   tdr::Tape tape = TapeOf({File("F", 160u * 1000u * 1024u)});  // 160000 KiB
   tape.usedSeconds = 160;
   tape.lengthSeconds = 100;
-  TTapeLevel& level = Open(tape);
-  EXPECT_EQ(level.FreeSeconds, 65476);
-  EXPECT_EQ(level.KBPerSecond, 1000);
-  EXPECT_EQ(level.FreeKB, 1000 * 65476);
+  const CatalogueFigures figures = Of(tape)->Figures();
+  EXPECT_EQ(figures.FreeSeconds, 65476);
+  EXPECT_EQ(figures.KBPerSecond, 1000);
+  EXPECT_EQ(figures.FreeKB, 1000 * 65476);
 }
 
 TEST_F(CatalogueLoad, UnusedTapeOpensWithoutSpeed) {
   tdr::Tape tape = TapeOf({File("F", 5000)});
   tape.usedSeconds = 0;
-  TTapeLevel& level = Open(tape);
-  EXPECT_EQ(level.KBPerSecond, 0);
-  EXPECT_EQ(level.FreeKB, 0);
-  EXPECT_EQ(level.FreeSeconds, 3600);
-  EXPECT_EQ(level.UsedKB, 4);
+  const CatalogueFigures figures = Of(tape)->Figures();
+  EXPECT_EQ(figures.KBPerSecond, 0);
+  EXPECT_EQ(figures.FreeKB, 0);
+  EXPECT_EQ(figures.FreeSeconds, 3600);
+  EXPECT_EQ(figures.UsedKB, 4);
 }
 
 TEST_F(CatalogueLoad, FormatCodes) {
   for (std::uint16_t code : {0, 1, 2, 3, 4, 5, 0xFFFF}) {
     tdr::Tape tape;
     tape.formatCode = code;
-    EXPECT_EQ(Open(tape).TapeFormat, code == 2 || code == 4 ? 100 : 200) << code;
+    EXPECT_EQ(Of(tape)->Figures().TapeFormat, code == 2 || code == 4 ? 100 : 200) << code;
   }
 }
 
@@ -132,30 +148,31 @@ TEST_F(CatalogueLoad, DirCountFromTheTableSize) {
   };
   // Signed division, then 16 bits: a negative size gives a huge count.
   for (const Case c : {Case{100, 2}, Case{160, 4}, Case{39, 0}, Case{-40, 65535}, Case{-400, 65526}}) {
-    EXPECT_EQ(OpenBytes(tdr::damage::WithDirTableSize(good, c.size)).DirCount, c.dirCount) << c.size;
+    EXPECT_EQ(Of(tdr::damage::WithDirTableSize(good, c.size))->DirCount(), c.dirCount) << c.size;
   }
 }
 
 TEST_F(CatalogueLoad, OnlyTheCatalogueLengthIsLoaded) {
   const std::string whole = tdr::Write(TapeOf({File("A", 100, "first"), File("B", 2000)}));
-  EXPECT_EQ(OpenBytes(whole).Catalogue, whole);
+  EXPECT_EQ(OpenBytes(whole).LoadedCatalogue().Bytes(), whole);
   // Cut inside the second file record: its size reads as zero.
   const std::uint32_t cut = 116 + 32 + 20;
-  TTapeLevel& level = OpenBytes(tdr::damage::WithCatalogueLength(whole, cut));
-  EXPECT_EQ(level.Catalogue.size(), cut);
-  EXPECT_EQ(level.UsedKB, 0);
-  EXPECT_EQ(level.DirCount, 1);
+  const Catalogue& catalogue = OpenBytes(tdr::damage::WithCatalogueLength(whole, cut)).LoadedCatalogue();
+  EXPECT_EQ(catalogue.Bytes().size(), cut);
+  EXPECT_EQ(catalogue.Figures().UsedKB, 0);
+  EXPECT_EQ(catalogue.DirCount(), 1);
 }
 
 TEST_F(CatalogueLoad, HugeFileCountsDoNotReadPastTheData) {
   const std::string good = tdr::Write(TapeOf({File("A", 4096), Dir("D")}));
-  TTapeLevel& level = OpenBytes(tdr::damage::WithFileCount(tdr::damage::WithFileCount(good, 0, 65535), 1, 65535));
-  EXPECT_EQ(level.Index.TotalFiles(), 2u * 65535u);
+  const std::string damaged = tdr::damage::WithFileCount(tdr::damage::WithFileCount(good, 0, 65535), 1, 65535);
+  const auto catalogue = Of(damaged);
+  EXPECT_EQ(catalogue->Index().TotalFiles(), 2u * 65535u);
   // Every counted record is summed as found; records past the data add 0.
   std::uint64_t total = 0;
-  for (std::uint64_t k = 0; k < 2u * 65535u; ++k) total += tdr::ReadU32(level.Catalogue, 116 + 32 * k + 28);
-  EXPECT_EQ(level.UsedKB, static_cast<std::int32_t>(total >> 10));
-  EXPECT_GE(level.UsedKB, 4);
+  for (std::uint64_t k = 0; k < 2u * 65535u; ++k) total += tdr::ReadU32(damaged, 116 + 32 * k + 28);
+  EXPECT_EQ(catalogue->Figures().UsedKB, static_cast<std::int32_t>(total >> 10));
+  EXPECT_GE(catalogue->Figures().UsedKB, 4);
 }
 
 TEST_F(CatalogueLoad, FailuresNameTheProblem) {
@@ -180,8 +197,8 @@ TEST_F(CatalogueLoad, FailuresNameTheProblem) {
 
 TEST_F(CatalogueLoad, ReadOnlyFileIsATapeWritableOneACD) {
   const tdr::Tape tape = TapeOf({File("A")});
-  EXPECT_FALSE(Open(tape, true).IsCD);
-  EXPECT_TRUE(Open(tape, false).IsCD);
+  EXPECT_FALSE(Open(tape, true).IsCD());
+  EXPECT_TRUE(Open(tape, false).IsCD());
   EXPECT_EQ(sys::GetFileAttributes(files.Folder() + "\\TAPE.TDR") & sys::kAttrReadOnly, 0u);
 }
 

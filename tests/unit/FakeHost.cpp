@@ -57,6 +57,7 @@ struct FakeHostServices {
   }
   static int WINAPI Control(HANDLE, int command, void* param) {
     current->controls.push_back({command, param});
+    if (current->onControl) current->onControl(current->controls.back());
     if (command == FCTL_GETANOTHERPANELINFO || command == FCTL_GETPANELINFO) {
       auto* info = static_cast<PanelInfo*>(param);
       *info = PanelInfo{};

@@ -50,6 +50,8 @@ class FakeHost {
   std::function<void(const MessageCall&)> onMessage;
   // Dialog answer: may edit the items, gives the closing item's index.
   std::deque<std::function<int(FarDialogItem* items, int count)>> dialogAnswers;
+  // Runs at every Control call, after it was recorded.
+  std::function<void(const ControlCall&)> onControl;
   // The other panel's type for FCTL_GETANOTHERPANELINFO.
   int otherPanelType = PTYPE_FILEPANEL;
   // This panel's items and current item for FCTL_GETPANELINFO.

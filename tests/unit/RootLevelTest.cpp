@@ -165,17 +165,17 @@ TEST_F(RootLevel, EntersTapesOnceAndKeepsTheirLevels) {
   ASSERT_TRUE(plugin->SetDirectory("tape1\\dir", 0));
   TLevel* tape1 = plugin->CurrentLevel;
   EXPECT_EQ(plugin->Path, "TAPE1\\DIR");
-  EXPECT_EQ(Level().CurrentDir, "DIR");
+  EXPECT_EQ(Level().CurrentDir(), "DIR");
   ASSERT_TRUE(plugin->SetDirectory("SUB", 0));
-  EXPECT_EQ(Level().CurrentDir, "DIR\\SUB");
+  EXPECT_EQ(Level().CurrentDir(), "DIR\\SUB");
   ASSERT_TRUE(plugin->SetDirectory("TAPE2\\X", 0));  // counts from the top
   EXPECT_EQ(plugin->Path, "TAPE2\\X");
-  EXPECT_EQ(Level().TapeName, "TAPE2");
+  EXPECT_EQ(Level().TapeName(), "TAPE2");
   ASSERT_TRUE(plugin->SetDirectory("", 0));
   EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
   ASSERT_TRUE(plugin->SetDirectory("TAPE1", 0));
   EXPECT_EQ(plugin->CurrentLevel, tape1);
-  EXPECT_EQ(Level().CurrentDir, "");
+  EXPECT_EQ(Level().CurrentDir(), "");
   EXPECT_FALSE(plugin->SetDirectory("MISSING", 0));
   EXPECT_EQ(plugin->Path, "TAPE1");
 }
@@ -190,7 +190,7 @@ TEST_F(RootLevel, EmptyCDDriveCutsNoNames) {
   ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DIR", 0));
   ASSERT_TRUE(plugin->SetDirectory("TAPE2\\X", 0));
   EXPECT_EQ(plugin->Path, "TAPE2\\X");
-  EXPECT_EQ(Level().TapeName, "TAPE2");
+  EXPECT_EQ(Level().TapeName(), "TAPE2");
 }
 
 TEST_F(RootLevel, ATapeThatCannotBeLoadedIsTriedAgain) {

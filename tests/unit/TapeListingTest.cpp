@@ -1,8 +1,10 @@
 // Navigation inside a tape and its listing.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/System.hpp"
+#include "tests/support/IndexCheck.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
 namespace {
@@ -40,10 +42,11 @@ TEST_F(TapeNavigation, EntersDirectoriesByTheirRecords) {
   };
   for (const Place& place : places) {
     ASSERT_TRUE(level.SetDirectory(place.dir, 0)) << place.dir;
-    EXPECT_EQ(level.CurrentDir, place.dir);
-    EXPECT_EQ(level.DirIndex, place.dirIndex) << place.dir;
-    EXPECT_EQ(level.DirFirstFile, place.dirFirstFile) << place.dir;
-    EXPECT_EQ(level.DirFileCount, place.dirFileCount) << place.dir;
+    const refwalk::Position at = PositionOf(level);
+    EXPECT_EQ(at.currentDir, place.dir);
+    EXPECT_EQ(at.dirIndex, place.dirIndex) << place.dir;
+    EXPECT_EQ(at.dirFirstFile, place.dirFirstFile) << place.dir;
+    EXPECT_EQ(at.dirFileCount, place.dirFileCount) << place.dir;
   }
 }
 
@@ -52,10 +55,7 @@ TEST_F(TapeNavigation, RefusedPathsLeaveTheLevelWhereItWas) {
   ASSERT_TRUE(level.SetDirectory("A\\B", 0));
   for (const char* path : {"A\\C", "DOCS\\MISSING", "MISSING", "docs", "\\A", "A\\B\\C"}) {
     EXPECT_FALSE(level.SetDirectory(path, 0)) << path;
-    EXPECT_EQ(level.CurrentDir, "A\\B");
-    EXPECT_EQ(level.DirIndex, 2);
-    EXPECT_EQ(level.DirFirstFile, 3);
-    EXPECT_EQ(level.DirFileCount, 3);
+    EXPECT_EQ(PositionOf(level), (refwalk::Position{"A\\B", 2, 3, 3}));
   }
 }
 
@@ -63,7 +63,7 @@ TEST_F(TapeNavigation, StoredLowerCaseCannotBeEnteredThroughTheInstance) {
   Open(Tree());
   // Upper-cased to DOCS: always the other record, never the one stored as Docs.
   EXPECT_TRUE(plugin->SetDirectory("Docs", 0));
-  EXPECT_EQ(Level().DirIndex, 4);
+  EXPECT_EQ(PositionOf(Level()).dirIndex, 4);
   EXPECT_TRUE(plugin->SetDirectory("docs\\sub", 0));
   EXPECT_EQ(plugin->Path, "DOCS\\SUB");
 }
@@ -150,16 +150,20 @@ TEST_F(TapeListing, CommandToolLogsHiddenAtTheRootOnly) {
 }
 
 TEST_F(TapeListing, NameAndMaskOfRecordFields) {
-  const auto field = [](const char (&text)[12]) { return reinterpret_cast<const unsigned char*>(text); };
-  EXPECT_EQ(TTapeLevel::NameFromRecord(field("AB CD   TXT")), "AB.TXT");
-  EXPECT_EQ(TTapeLevel::NameFromRecord(field("README  TXT")), "README.TXT");
-  EXPECT_EQ(TTapeLevel::NameFromRecord(field("NOEXT      ")), "NOEXT");
-  EXPECT_EQ(TTapeLevel::NameFromRecord(field("EIGHTCHRABC")), "EIGHTCHR.ABC");
-  EXPECT_EQ(TTapeLevel::NameFromRecord(field("        TXT")), ".TXT");
-  EXPECT_TRUE(TTapeLevel::MatchesMask(field("AVD00001LOG"), HiddenLogMask));
-  EXPECT_TRUE(TTapeLevel::MatchesMask(field("AVD     LOG"), HiddenLogMask));
-  EXPECT_FALSE(TTapeLevel::MatchesMask(field("avd00001LOG"), HiddenLogMask));
-  EXPECT_FALSE(TTapeLevel::MatchesMask(field("AVD00001LOg"), HiddenLogMask));
+  const auto field = [](const char (&text)[12]) {
+    CatalogueEntry entry{};
+    std::memcpy(entry.nameField, text, sizeof entry.nameField);
+    return entry;
+  };
+  EXPECT_EQ(field("AB CD   TXT").DisplayName(), "AB.TXT");
+  EXPECT_EQ(field("README  TXT").DisplayName(), "README.TXT");
+  EXPECT_EQ(field("NOEXT      ").DisplayName(), "NOEXT");
+  EXPECT_EQ(field("EIGHTCHRABC").DisplayName(), "EIGHTCHR.ABC");
+  EXPECT_EQ(field("        TXT").DisplayName(), ".TXT");
+  EXPECT_TRUE(field("AVD00001LOG").Matches(HiddenLogMask));
+  EXPECT_TRUE(field("AVD     LOG").Matches(HiddenLogMask));
+  EXPECT_FALSE(field("avd00001LOG").Matches(HiddenLogMask));
+  EXPECT_FALSE(field("AVD00001LOg").Matches(HiddenLogMask));
 }
 
 TEST_F(TapeListing, CDEntriesCarryRealPaths) {
@@ -198,16 +202,12 @@ TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
     std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", name.c_str());
     item.FindData.nFileSizeLow = 77;
     item.FindData.dwFileAttributes = 0x20;
-    item.Description = NewPanelText("source's own");
-    level.Puts.Append(item);
-    std::free(item.Description);
-    ++level.PutsCount;
-    level.PutSourceDirs.push_back(source);
-    level.PutTapeDirs.push_back(tapeDir);
+    char description[] = "source's own";
+    item.Description = description;
+    level.Work().AddPut(item, source, tapeDir);
   };
   const auto folder = [&level](const std::string& name, const std::string& parent) {
-    level.NewFolders.push_back(name);
-    level.NewFolderParents.push_back(parent);
+    level.Work().AddFolder(name, parent);
   };
   put("new.txt", "C:\\SRC\\", "DOCS");
   put("root.txt", "C:\\SRC\\", "");
@@ -239,26 +239,23 @@ TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
 
 TEST_F(TapeListing, PendingFoldersAreEnteredBeforeTheCatalogue) {
   TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT"), File("TOP")}));
-  level.NewFolders = {"NEW", "SUB", "DEEP", "DOCS", ""};
-  level.NewFolderParents = {"", "NEW", "NEW\\", "", ""};
-  level.Puts.Append(PluginPanelItem{});
-  ++level.PutsCount;
-  level.PutSourceDirs = {"C:\\"};
-  level.PutTapeDirs = {"NEW"};
+  for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
+           {"NEW", ""}, {"SUB", "NEW"}, {"DEEP", "NEW\\"}, {"DOCS", ""}, {"", ""}}) {
+    level.Work().AddFolder(name, parent);
+  }
+  level.Work().AddPut(PluginPanelItem{}, "C:\\", "NEW");
 
   ASSERT_TRUE(level.SetDirectory("NEW", 0));
-  EXPECT_EQ(level.DirFirstFile, -1);
-  EXPECT_EQ(level.DirIndex, 0);
-  EXPECT_EQ(level.DirFileCount, 0);
+  EXPECT_EQ(PositionOf(level), (refwalk::Position{"NEW", 0, -1, 0}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"", "SUB"}));
   EXPECT_TRUE(level.SetDirectory("NEW\\SUB", 0));
   EXPECT_TRUE(Names().empty());
   EXPECT_TRUE(level.SetDirectory("NEW\\DEEP", 0));  // a parent ending in "\" gets no second one
   // A pending folder hides the catalogue directory of the same path.
   ASSERT_TRUE(level.SetDirectory("DOCS", 0));
-  EXPECT_EQ(level.DirFirstFile, -1);
+  EXPECT_EQ(PositionOf(level).dirFirstFile, -1);
   EXPECT_TRUE(Names().empty());
   // An empty name matches nothing, not even the root's empty path.
   ASSERT_TRUE(level.SetDirectory("", 0));
-  EXPECT_EQ(level.DirFirstFile, 0);
+  EXPECT_EQ(PositionOf(level).dirFirstFile, 0);
 }

@@ -37,14 +37,13 @@ TEST_F(TapePanelInfo, NineLinesOfATape) {
   EXPECT_EQ(info.InfoLines[1].Separator, 0);
   EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(OpenPluginInfo)));
   EXPECT_EQ(info.Flags, 0x60Fu);
-  EXPECT_STREQ(info.HostFile, level.FileName.c_str());
+  EXPECT_STREQ(info.HostFile, level.FileName().c_str());
   EXPECT_STREQ(info.CurDir, "");
   EXPECT_STREQ(info.Format, "Arvid TAPE");
   EXPECT_STREQ(info.PanelTitle, " TAPE: ");
 }
 
-TEST_F(TapePanelInfo, MinutesAndMegabytesRound) {
-  TTapeLevel& level = Open(tdr::Tape{});
+TEST(TapeInfoFigures, MinutesAndMegabytesRound) {
   struct Case {
     std::uint16_t usedSeconds;
     std::int32_t usedKB, freeKB;
@@ -54,15 +53,15 @@ TEST_F(TapePanelInfo, MinutesAndMegabytesRound) {
   };
   for (const Case& c : {Case{119, 1025, 0, "1", "2", "2"}, Case{59, 0, 0, "0", "0", "0"}, Case{60, 1, 1023, "1", "1", "1"},
                         Case{0, 1024, 1, "0", "1", "2"}, Case{1, 0x7FFFFFFF, 0, "0", "-2097151", "-2097151"}}) {
-    level.UsedSeconds = c.usedSeconds;
-    level.UsedKB = c.usedKB;
-    level.FreeKB = c.freeKB;
-    OpenPluginInfo info{};
-    level.GetOpenPluginInfo(info);
-    const auto lines = Lines(info);
-    EXPECT_EQ(lines[3].second, c.minutes) << c.usedSeconds;
-    EXPECT_EQ(lines[6].second, c.usedMB) << c.usedKB;
-    EXPECT_EQ(lines[8].second, c.totalMB) << c.usedKB << "+" << c.freeKB;
+    CatalogueFigures figures;
+    figures.UsedSeconds = c.usedSeconds;
+    figures.UsedKB = c.usedKB;
+    figures.FreeKB = c.freeKB;
+    const std::vector<TapeInfoFigure> lines = TapeInfoFigures(figures, false);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(std::to_string(lines[2].value), c.minutes) << c.usedSeconds;
+    EXPECT_EQ(std::to_string(lines[5].value), c.usedMB) << c.usedKB;
+    EXPECT_EQ(std::to_string(lines[7].value), c.totalMB) << c.usedKB << "+" << c.freeKB;
   }
 }
 
@@ -94,7 +93,8 @@ TEST_F(TapePanelInfo, CDAtTheRootReportsTheInstancePath) {
 TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   TTapeLevel& level = Open(tdr::Tape{});
   host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
-  level.CurrentDir = std::string(300, 'D');
+  level.Work().AddFolder(std::string(300, 'D'), "");
+  ASSERT_TRUE(level.SetDirectory(std::string(300, 'D'), 0));
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   EXPECT_EQ(std::strlen(info.InfoLines[1].Text), 79u);

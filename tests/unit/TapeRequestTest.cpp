@@ -121,7 +121,9 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
     EXPECT_EQ(name, longName.substr(0, NM - 1));
     names.push_back(name);
   }
-  EXPECT_EQ(level->NewFolders, names);
+  std::vector<std::string> recorded;
+  for (const PendingFolder& folder : level->Work().Folders()) recorded.push_back(folder.name);
+  EXPECT_EQ(recorded, names);
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -130,7 +132,7 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   put.CustomColumnData = reinterpret_cast<char**>(&put);
   ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
-  const PluginPanelItem kept = level->Puts[0];
+  const PluginPanelItem kept = level->Work().Puts()[0].item;
   EXPECT_TRUE(kept.Owner == nullptr);
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
@@ -164,7 +166,7 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_EQ(host.messages[0].items[1], MsgText(msg::RequestFileUnwritable));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
-  EXPECT_EQ(level->FileName, catalogue);
+  EXPECT_EQ(level->FileName(), catalogue);
 }
 
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
@@ -208,8 +210,8 @@ std::string Native(std::string path) {
 TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
   const std::string dir = folder.Folder();
   const auto queueFolder = [&] {
-    level->NewFolders.assign({"NEW"});
-    level->NewFolderParents.assign({""});
+    level->Work().Clear();
+    level->Work().AddFolder("NEW", "");
   };
   struct Row {
     const char* what;
@@ -241,7 +243,7 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
          ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\" + base + ".000").c_str()), 0);
          host.menuAnswers = {0};
          EXPECT_TRUE(level->PlaceRequest());
-         EXPECT_EQ(level->RequestFileName, dir + "\\" + base + ".001");
+         EXPECT_EQ(level->RequestFileName(), dir + "\\" + base + ".001");
          EXPECT_TRUE(sys::NameExists(dir + "\\" + base + ".000"));
          EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
        }},
@@ -381,7 +383,7 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
       EXPECT_TRUE(host.messages.empty());
       EXPECT_EQ(level->PendingCount(), 2);
       if (row.kind != MakeDir && level->PendingCount() == 2) {
-        const PluginPanelItem& kept = row.kind == Get ? level->Gets[1] : level->Puts[0];
+        const PluginPanelItem& kept = row.kind == Get ? level->Work().Gets()[1].item : level->Work().Puts()[0].item;
         const DWORD userData = kept.UserData, flags = kept.Flags;  // packed fields
         EXPECT_EQ(userData, 0u);
         EXPECT_EQ(flags, row.kind == Get ? CatalogueEntryFlag : 0u);
@@ -402,6 +404,7 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
     EXPECT_EQ(host.messages[0].items, expected);
     EXPECT_EQ(host.messages[0].helpTopic, "Delayed");
     EXPECT_EQ(host.messages[0].flags, unsigned{FMSG_WARNING});
-    EXPECT_EQ(level->GetDestDirs, (std::vector<std::string>{"E:\\BEFORE\\"}));
+    ASSERT_EQ(level->Work().Gets().size(), 1u);
+    EXPECT_EQ(level->Work().Gets()[0].destination, "E:\\BEFORE\\");
   }
 }

@@ -1,4 +1,4 @@
-#include "levels/PanelItemBlock.hpp"
+#include "levels/PanelItemArray.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,26 +7,6 @@
 #include <stdexcept>
 
 #include "levels/LevelU.hpp"
-
-PanelItemBlock::~PanelItemBlock() {
-  Clear();
-}
-
-void PanelItemBlock::Append(const PluginPanelItem& item) {
-  PluginPanelItem copy;
-  CopyPanelItem(item, copy);
-  try {
-    items_.push_back(copy);
-  } catch (...) {
-    std::free(copy.Description);
-    throw;
-  }
-}
-
-void PanelItemBlock::Clear() {
-  for (PluginPanelItem& item : items_) std::free(item.Description);
-  items_.clear();
-}
 
 namespace {
 

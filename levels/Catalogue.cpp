@@ -1,0 +1,197 @@
+#include "levels/Catalogue.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/Failure.hpp"
+
+using namespace catalogue;
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 116;
+constexpr std::uint64_t kOffDirTableOffset = 4;
+constexpr std::uint64_t kOffCatalogueLength = 8;
+constexpr std::uint64_t kOffDirTableSize = 16;
+constexpr std::uint64_t kOffFormatCode = 24;
+constexpr std::uint64_t kOffLengthSeconds = 28;
+constexpr std::uint64_t kOffUsedSeconds = 30;
+constexpr std::uint64_t kOffDescrBase = 36;
+// The catalogue length at offset 8 counts the bytes of a catalogue in a
+// signed 32-bit field: no catalogue holds more.
+constexpr std::uint64_t kMaxCatalogueBytes = 0x7FFFFFFF;
+
+// A name that is there but is no regular file (a pipe, a device, a link to
+// one or to nothing) is never opened as a catalogue.
+bool IsOtherThanAFile(const std::string& path) {
+  return sys::NameExists(path) && !sys::IsRegularFile(path);
+}
+
+[[noreturn]] void CannotOpen(const std::string& path) {
+  if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + path + ": it is not a regular file");
+  RaiseFailure("Cannot open file " + path);
+}
+
+// The extension of a name: from the last '.' after the last '\' or ':'.
+std::string_view ExtensionOf(std::string_view name) {
+  const std::size_t folderEnd = name.find_last_of("\\:");
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (folderEnd != std::string_view::npos && dot < folderEnd)) return {};
+  return name.substr(dot);
+}
+
+bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// The sum of the sizes of file records 0 to count - 1 that lie in the
+// loaded bytes (the others read as zero).
+std::uint64_t SumOfSizes(const std::string& bytes, std::uint64_t count) {
+  const CatalogueView view(bytes);
+  const std::uint64_t tableBytes = bytes.size() > kHeaderSize ? bytes.size() - kHeaderSize : 0;
+  const std::uint64_t whole = std::min<std::uint64_t>(count, tableBytes / kFileRecordSize);
+  std::uint64_t total = 0;
+  const char* record = bytes.data() + kHeaderSize;
+  for (std::uint64_t k = 0; k < whole; ++k, record += kFileRecordSize) {
+    std::uint32_t size;
+    std::memcpy(&size, record + kEntrySizeField, sizeof size);
+    total += size;
+  }
+  // The record cut by the end of the data: what exists of its size field.
+  if (whole < count) total += view.U32(kHeaderSize + kFileRecordSize * whole + kEntrySizeField);
+  return total;
+}
+
+}  // namespace
+
+CatalogueEntry CatalogueEntry::Of(const unsigned char* record) {
+  const CatalogueView view(std::string_view(reinterpret_cast<const char*>(record), kEntrySize));
+  CatalogueEntry entry;
+  std::memcpy(entry.nameField, record, sizeof entry.nameField);
+  entry.attributes = record[kEntryAttr];
+  entry.descrOffset = view.U32(kEntryDescrOffset);
+  entry.dosTime = view.U16(kEntryTime);
+  entry.dosDate = view.U16(kEntryDate);
+  entry.size = view.U32(kEntrySizeField);
+  return entry;
+}
+
+std::string CatalogueEntry::DisplayName() const {
+  std::size_t base = 0;
+  while (base < 8 && nameField[base] != ' ') ++base;
+  std::size_t ext = 0;
+  while (ext < 3 && nameField[8 + ext] != ' ') ++ext;
+  std::string name(reinterpret_cast<const char*>(nameField), base);
+  if (ext > 0) {
+    name += '.';
+    name.append(reinterpret_cast<const char*>(nameField + 8), ext);
+  }
+  return name;
+}
+
+bool CatalogueEntry::Matches(const char* mask) const {
+  for (int i = 0; i < 11; ++i) {
+    if (mask[i] != '?' && static_cast<unsigned char>(mask[i]) != nameField[i]) return false;
+  }
+  return true;
+}
+
+bool Catalogue::Recognised(std::string_view name, const unsigned char* data, int dataSize) {
+  if (!EqualsAsciiUpper(ExtensionOf(name), ".TDR")) return false;
+  if (IsOtherThanAFile(std::string(name))) return false;
+  // Four bytes are needed for the header size; shorter data is refused.
+  if (dataSize < 4 || data == nullptr) return false;
+  const std::uint32_t headerSize = data[0] | (data[1] << 8) | (data[2] << 16) | (std::uint32_t{data[3]} << 24);
+  return headerSize == kHeaderSize;
+}
+
+std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
+  // Taken first: a file written while it is read looks changed next time.
+  std::optional<sys::FileStamp> stamp = sys::GetFileStamp(fileName);
+  // The catalogue length at offset 8 says how much of the file is loaded.
+  const std::optional<std::string> head = sys::ReadSharedFilePrefix(fileName, kOffCatalogueLength + 4);
+  if (!head) CannotOpen(fileName);
+  if (head->size() < kOffCatalogueLength + 4) RaiseFailure("Stream read error");
+  const std::uint32_t length = CatalogueView(*head).U32(kOffCatalogueLength);
+  if (length >= 0x80000000u) {
+    RaiseFailure("The catalogue file " + fileName + " is damaged: its catalogue length is negative");
+  }
+  // Length 0 loads the whole file, which must then fit a catalogue: one
+  // byte more is read, so that a file that grows meanwhile is refused too.
+  const std::string tooLarge = "The catalogue file " + fileName + " is damaged: it is larger than a catalogue can be";
+  if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseFailure(tooLarge);
+  std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length);
+  if (!bytes) CannotOpen(fileName);
+  if (bytes->size() > kMaxCatalogueBytes) RaiseFailure(tooLarge);
+  if (bytes->size() < length) RaiseFailure("Stream read error");
+  return std::make_unique<Catalogue>(std::move(*bytes), stamp);
+}
+
+Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp)
+    : bytes_(std::move(bytes)), stamp_(stamp) {
+  const CatalogueView view(bytes_);
+  const std::uint16_t formatCode = view.U16(kOffFormatCode);
+  figures_.TapeFormat = formatCode == 2 || formatCode == 4 ? 100 : 200;
+  figures_.LengthSeconds = view.U16(kOffLengthSeconds);
+  figures_.UsedSeconds = view.U16(kOffUsedSeconds);
+  figures_.FreeSeconds = static_cast<std::uint16_t>(figures_.LengthSeconds - figures_.UsedSeconds);
+  descrBase_ = view.U32(kOffDescrBase);
+  dirTableOffset_ = view.U32(kOffDirTableOffset);
+  dirCount_ = static_cast<std::uint16_t>(static_cast<std::int32_t>(view.U32(kOffDirTableSize)) / 40);
+
+  index_.Build(bytes_, dirTableOffset_, dirCount_);
+  // Whole KiB of the sum of all sizes, kept in 32 bits.
+  figures_.UsedKB =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(SumOfSizes(bytes_, index_.TotalFiles()) >> 10));
+  // A tape that has recorded nothing yet has no known speed: 0, and so no
+  // estimated free space.
+  figures_.KBPerSecond =
+      figures_.UsedSeconds == 0 ? 0 : figures_.UsedKB / static_cast<std::int32_t>(figures_.UsedSeconds);
+  figures_.FreeKB = static_cast<std::int32_t>(static_cast<std::uint32_t>(figures_.KBPerSecond) * figures_.FreeSeconds);
+}
+
+bool Catalogue::FileChanged(const std::string& fileName) const {
+  const std::optional<sys::FileStamp> now = sys::GetFileStamp(fileName);
+  return !now || !stamp_ || *now != *stamp_;
+}
+
+CatalogueDirectory Catalogue::Root() const {
+  return {0, 0, CatalogueView(bytes_).U16(std::uint64_t{dirTableOffset_} + kDirFileCount)};
+}
+
+std::optional<CatalogueDirectory> Catalogue::Find(std::string_view path) const {
+  const int found = index_.Find(path);
+  if (found < 0) return std::nullopt;
+  const auto d = static_cast<std::uint16_t>(found);
+  return CatalogueDirectory{d, index_.FilesBefore(d), index_.FileCount(d)};
+}
+
+std::span<const std::uint16_t> Catalogue::Subdirectories(std::uint16_t d) const {
+  const auto [first, last] = index_.Children(d);
+  return {first, last};
+}
+
+CatalogueEntry Catalogue::DirectoryEntry(std::uint16_t d) const {
+  unsigned char spare[32];
+  return CatalogueEntry::Of(CatalogueView(bytes_).Entry(std::uint64_t{dirTableOffset_} + kDirRecordSize * d + kDirEntry, spare));
+}
+
+CatalogueEntry Catalogue::FileEntry(std::uint64_t k) const {
+  unsigned char spare[32];
+  return CatalogueEntry::Of(CatalogueView(bytes_).Entry(kFileTable + kFileRecordSize * k, spare));
+}
+
+std::string Catalogue::Description(const CatalogueEntry& entry) const {
+  if (entry.descrOffset == 0) return {};
+  const CatalogueView view(bytes_);
+  const std::uint64_t at = std::uint64_t{descrBase_} + entry.descrOffset - 1;
+  std::string description = view.Bytes(at + 2, view.U16(at));
+  if (!description.empty() && description.back() == ' ') description.pop_back();
+  return description;
+}

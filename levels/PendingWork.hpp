@@ -1,0 +1,59 @@
+// The work queued for one tape: copies out of it (gets), copies into it
+// (puts) and new folders, each kind one vector of whole entries in the order
+// they were queued. Nothing removes a single entry; Clear drops them all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/FARIntf.hpp"
+
+// Bit 0 of a panel item's Flags: the item was built from a catalogue record.
+// Gets take only such items, puts only the others.
+inline constexpr DWORD CatalogueEntryFlag = 1;
+
+// The item of a get or a put as a request and the panels need it: the
+// host's record without host data. Its Description, Owner, custom columns
+// and UserData are empty, and of the flags only the catalogue mark is kept.
+PluginPanelItem StoredItem(const PluginPanelItem& item);
+
+struct PendingGet {
+  PluginPanelItem item;     // a catalogue item of the tape, stored
+  std::string tapeDir;      // the tape folder it lies in, "DOCS\"; empty at the root
+  std::string destination;  // the local folder it goes to, ending in "\"
+};
+
+struct PendingPut {
+  PluginPanelItem item;   // the other panel's item, stored
+  std::string sourceDir;  // the local folder it comes from, ending in "\"
+  std::string tapeDir;    // the tape folder it goes to, "DOCS"; empty at the root
+};
+
+struct PendingFolder {
+  std::string name;    // upper-case
+  std::string parent;  // the tape folder it is made in, as a put's
+
+  // Its path in the tape: the name under its parent.
+  std::string Path() const;
+};
+
+class PendingWork {
+ public:
+  void AddGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination);
+  void AddPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir);
+  void AddFolder(const std::string& name, const std::string& parent);
+
+  const std::vector<PendingGet>& Gets() const { return gets_; }
+  const std::vector<PendingPut>& Puts() const { return puts_; }
+  const std::vector<PendingFolder>& Folders() const { return folders_; }
+
+  // The number of entries of all kinds.
+  int Count() const { return static_cast<int>(gets_.size() + puts_.size() + folders_.size()); }
+  bool Empty() const { return Count() == 0; }
+  void Clear();
+
+ private:
+  std::vector<PendingGet> gets_;
+  std::vector<PendingPut> puts_;
+  std::vector<PendingFolder> folders_;
+};
