@@ -88,7 +88,8 @@ void TakeBack(HANDLE handle, mb::PluginPanelItem* items) {
   auto found = instances.find(handle);
   if (found == instances.end()) return;
   auto& lists = found->second->lists;
-  const auto list = std::find_if(lists.begin(), lists.end(), [&](const Instance::List& l) { return l.items->Data() == items; });
+  const auto list =
+      std::find_if(lists.begin(), lists.end(), [&](const Instance::List& l) { return l.items->Data() == items; });
   if (list != lists.end()) lists.erase(list);
 }
 
@@ -305,7 +306,8 @@ int ProcessEvent(HANDLE hPlugin, int Event, void* Param) {
         return 0;  // far2l's own events
       case mb::FE_COMMAND:
       case mb::FE_CHANGEVIEWMODE: {
-        std::optional<std::string> text = Param != nullptr ? ProductText(static_cast<const char*>(Param)) : std::nullopt;
+        std::optional<std::string> text =
+            Param != nullptr ? ProductText(static_cast<const char*>(Param)) : std::nullopt;
         if (!text) return 0;
         return Murvek_ProcessEvent(hPlugin, Event, text->data()) != 0 ? 1 : 0;
       }

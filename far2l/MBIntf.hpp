@@ -269,9 +269,9 @@ struct FarStandardFunctions {
   int StructSize;
   FARAPIGENERIC Converters[10];  // atoi … snprintf
   DWORD_PTR Reserved[20];
-  FARAPIGENERIC Strings[26];     // Unquote … DeleteBuffer, ProcessName … ConvertNameToReal, GetReparsePointInfo
+  FARAPIGENERIC Strings[26];  // Unquote … DeleteBuffer, ProcessName … ConvertNameToReal, GetReparsePointInfo
   FARSTDEXECUTE Execute;
-  FARAPIGENERIC More[8];         // ExecuteLibrary … VTLogExport
+  FARAPIGENERIC More[8];  // ExecuteLibrary … VTLogExport
 };
 
 struct PluginStartupInfo {

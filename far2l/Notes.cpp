@@ -20,9 +20,7 @@ bool Russian() {
   return language != nullptr && std::strcmp(language, "Russian") == 0;
 }
 
-const char* Pick(const NoteTexts& texts) {
-  return Russian() ? texts.russian : texts.english;
-}
+const char* Pick(const NoteTexts& texts) { return Russian() ? texts.russian : texts.english; }
 
 }  // namespace
 
@@ -34,11 +32,12 @@ std::string NoteText(Note note) {
                                "Это имя или текст нельзя записать в кодовой странице "})) +
              page + ":";
     case Note::PathTooLong:
-      return std::string(Pick({"This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить ("})) +
+      return std::string(Pick(
+                 {"This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить ("})) +
              std::to_string(NM - 1) + Pick({" bytes):", " байт):"});
     case Note::SettingsFolder:
-      return Pick({"Murvek's settings cannot be kept in far2l's profile:",
-                   "Настройки Murvek нельзя хранить в профиле far2l:"});
+      return Pick(
+          {"Murvek's settings cannot be kept in far2l's profile:", "Настройки Murvek нельзя хранить в профиле far2l:"});
   }
   return {};
 }

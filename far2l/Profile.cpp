@@ -39,9 +39,7 @@ std::string ProfileFolder() {
   return home + "/.config/far2l";
 }
 
-std::string SettingsFile(const std::string& profileFolder) {
-  return profileFolder + "/plugins/murvek/settings.reg";
-}
+std::string SettingsFile(const std::string& profileFolder) { return profileFolder + "/plugins/murvek/settings.reg"; }
 
 std::string PrepareSettingsStore(const std::string& profileFolder) {
   if (profileFolder.empty()) return "HOME: not set";

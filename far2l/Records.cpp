@@ -18,9 +18,7 @@ mb::FILETIME HostTime(FILETIME t) {  // by value: packed records hold it misalig
   return {t.dwLowDateTime, t.dwHighDateTime};
 }
 
-FILETIME ProductTime(mb::FILETIME t) {
-  return {t.dwLowDateTime, t.dwHighDateTime};
-}
+FILETIME ProductTime(mb::FILETIME t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
 
 // The name of an item in far2l's field: the product's OEM name as UTF-8,
 // '\' as '/', cut at a character boundary when it does not fit.
@@ -110,12 +108,12 @@ HostItems::HostItems(const PluginPanelItem* items, int count) {
   if (!described) return;
   for (int i = 0; i < count; ++i) {
     char*& description = items_[i].Description;
-    if (description != nullptr) description = descriptions_.data() + (reinterpret_cast<std::uintptr_t>(description) - 1);
+    if (description != nullptr)
+      description = descriptions_.data() + (reinterpret_cast<std::uintptr_t>(description) - 1);
   }
 }
 
-std::optional<std::string> ToProductItem(const mb::PluginPanelItem& h, PluginPanelItem& p,
-                                         std::string& description) {
+std::optional<std::string> ToProductItem(const mb::PluginPanelItem& h, PluginPanelItem& p, std::string& description) {
   std::memset(&p, 0, sizeof p);
   const mb::FAR_FIND_DATA& f = h.FindData;
   std::optional<std::string> name = ProductName(FieldView(f.cFileName, sizeof f.cFileName));
@@ -172,8 +170,7 @@ void HostPanelInfo::Fill(const OpenPluginInfo& p, mb::OpenPluginInfo& h) {
   h.Format = keep(format_, p.Format, false);
   h.PanelTitle = keep(panelTitle_, p.PanelTitle, false);
 
-  infoLines_.assign(p.InfoLines != nullptr && p.InfoLinesNumber > 0 ? static_cast<std::size_t>(p.InfoLinesNumber)
-                                                                     : 0u,
+  infoLines_.assign(p.InfoLines != nullptr && p.InfoLinesNumber > 0 ? static_cast<std::size_t>(p.InfoLinesNumber) : 0u,
                     mb::InfoPanelLine{});
   for (std::size_t i = 0; i < infoLines_.size(); ++i) {
     const InfoPanelLine& line = p.InfoLines[i];
@@ -231,7 +228,8 @@ void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h) {
   for (int i = 0; i < menuCount; ++i) menu.push_back(texts[menuFirst + static_cast<std::size_t>(i)].c_str());
   for (int i = 0; i < configCount; ++i) config.push_back(texts[configFirst + static_cast<std::size_t>(i)].c_str());
   diskNumbers.assign(static_cast<std::size_t>(diskCount), 0);
-  for (int i = 0; i < diskCount && p.DiskMenuNumbers != nullptr; ++i) diskNumbers[static_cast<std::size_t>(i)] = p.DiskMenuNumbers[i];
+  for (int i = 0; i < diskCount && p.DiskMenuNumbers != nullptr; ++i)
+    diskNumbers[static_cast<std::size_t>(i)] = p.DiskMenuNumbers[i];
   h.DiskMenuStrings = disk.data();
   h.DiskMenuNumbers = diskNumbers.data();
   h.DiskMenuStringsNumber = diskCount;

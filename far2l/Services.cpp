@@ -19,7 +19,8 @@ mb::FarStandardFunctions FarStd{};
 void KeepFarStartupInfo(const mb::PluginStartupInfo& info) {
   Far = mb::PluginStartupInfo{};
   std::size_t size = sizeof Far;
-  if (info.StructSize > 0 && static_cast<std::size_t>(info.StructSize) < size) size = static_cast<std::size_t>(info.StructSize);
+  if (info.StructSize > 0 && static_cast<std::size_t>(info.StructSize) < size)
+    size = static_cast<std::size_t>(info.StructSize);
   std::memcpy(&Far, &info, size);
   FarStd = mb::FarStandardFunctions{};
   if (info.FSF != nullptr) {
@@ -34,9 +35,7 @@ void KeepFarStartupInfo(const mb::PluginStartupInfo& info) {
 
 namespace {
 
-const char* OrNull(const std::string* text) {
-  return text != nullptr ? text->c_str() : nullptr;
-}
+const char* OrNull(const std::string* text) { return text != nullptr ? text->c_str() : nullptr; }
 
 // A product text for far2l, kept as long as the holder lives; null stays null.
 std::unique_ptr<std::string> HostCopy(const char* productText) {
@@ -67,7 +66,8 @@ int WINAPI ProductMessage(int, unsigned int flags, const char* helpTopic, const 
                           int buttonsNumber) {
   if (Far.Message == nullptr) return -1;
   std::vector<std::string> texts;
-  for (int i = 0; items != nullptr && i < itemsNumber; ++i) texts.push_back(HostText(items[i] != nullptr ? items[i] : ""));
+  for (int i = 0; items != nullptr && i < itemsNumber; ++i)
+    texts.push_back(HostText(items[i] != nullptr ? items[i] : ""));
   std::vector<const char*> pointers;
   for (const std::string& text : texts) pointers.push_back(text.c_str());
   return Far.Message(Far.ModuleNumber, flags, helpTopic, pointers.data(), static_cast<int>(pointers.size()),
@@ -98,8 +98,7 @@ int WINAPI ProductMenu(int, int x, int y, int maxHeight, unsigned int flags, con
 bool IsEditItem(int type);
 
 bool IsPathField(const FarDialogItem& item) {
-  static constexpr const char* kPathHistories[] = {"MURVEK-DestinationPath", "MURVEK-TapesDirectory",
-                                                   "MURVEK-CDDrive"};
+  static constexpr const char* kPathHistories[] = {"MURVEK-DestinationPath", "MURVEK-TapesDirectory", "MURVEK-CDDrive"};
   // Only an edit field's union holds a history name.
   if (!IsEditItem(item.Type) || (item.Flags & DIF_HISTORY) == 0 || item.History == nullptr) return false;
   for (const char* history : kPathHistories) {

@@ -13,10 +13,14 @@ namespace {
 char32_t DecodeOne(std::string_view utf8) {
   const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
   switch (utf8.size()) {
-    case 1: return u[0];
-    case 2: return ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
-    case 3: return ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
-    default: return ((u[0] & 0x07u) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
+    case 1:
+      return u[0];
+    case 2:
+      return ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
+    case 3:
+      return ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+    default:
+      return ((u[0] & 0x07u) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
   }
 }
 
@@ -129,13 +133,9 @@ std::string HostName(std::string_view productName) {
   return utf8;
 }
 
-std::optional<std::string> ProductText(std::string_view hostText) {
-  return ProductCodePage().ToOem(hostText);
-}
+std::optional<std::string> ProductText(std::string_view hostText) { return ProductCodePage().ToOem(hostText); }
 
-std::string HostText(std::string_view productText) {
-  return ProductCodePage().ToUtf8(productText);
-}
+std::string HostText(std::string_view productText) { return ProductCodePage().ToUtf8(productText); }
 
 bool CopyUtf8Field(char* field, std::size_t fieldSize, std::string_view utf8) {
   if (fieldSize == 0) return utf8.empty();
@@ -151,8 +151,8 @@ bool CopyUtf8Field(char* field, std::size_t fieldSize, std::string_view utf8) {
 
 std::string_view FieldView(const char* field, std::size_t fieldSize) {
   const void* end = std::memchr(field, '\0', fieldSize);
-  return std::string_view(field, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field)
-                                                : fieldSize);
+  return std::string_view(field,
+                          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : fieldSize);
 }
 
 }  // namespace f2l
