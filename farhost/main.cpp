@@ -274,8 +274,8 @@ std::string CheckModule(const std::string& module) {
   std::string native = Utf8Of(path);
   std::string why;
   if (!sys::Library::Load(native, &why))
-    throw SetupError{"the module " + module + " cannot be loaded (is it a plug-in library of this system?): " +
-                     farhost::EscapedText(why)};
+    throw SetupError{"the module " + module +
+                     " cannot be loaded (is it a plug-in library of this system?): " + farhost::EscapedText(why)};
   return native;
 }
 
@@ -346,7 +346,6 @@ int Usage(const std::string& error) {
   std::fprintf(stderr, "farhost: %s\n(farhost --help for a summary)\n", farhost::EscapedText(error).c_str());
   return farhost::kExitUsage;
 }
-
 
 }  // namespace
 
