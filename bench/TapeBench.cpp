@@ -83,7 +83,8 @@ TTapeLevel& TapeLevelOf(TPlugin& plugin) { return dynamic_cast<TTapeLevel&>(*plu
 // The catalogue files of a library folder.
 std::vector<std::string> LibraryFiles(const std::string& folder) {
   std::vector<std::string> files;
-  for (const sys::FindRecord& found : sys::FindFiles(folder + "\\*.TDR", 0x2F)) files.push_back(folder + "\\" + found.name);
+  for (const sys::FindRecord& found : sys::FindFiles(folder + "\\*.TDR", 0x2F))
+    files.push_back(folder + "\\" + found.name);
   if (files.empty()) throw std::runtime_error("no catalogues in " + folder);
   return files;
 }
@@ -250,8 +251,8 @@ void RegisterRoot(const Data& data, TPlugin& menuPlugin) {
 // The walk's result must be the reference's before either is timed.
 void CheckSameItems(const std::string& name, std::size_t walked, std::size_t reference) {
   if (walked != reference) {
-    throw std::runtime_error(name + ": the walk lists " + std::to_string(walked) + " items, the reference pass builds " +
-                             std::to_string(reference));
+    throw std::runtime_error(name + ": the walk lists " + std::to_string(walked) +
+                             " items, the reference pass builds " + std::to_string(reference));
   }
 }
 
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = PluginPath(argv[1]);
-  const Data data{folder + "\\large.tdr", folder + "\\half.tdr",       folder + "\\wide.tdr",
+  const Data data{folder + "\\large.tdr", folder + "\\half.tdr",   folder + "\\wide.tdr",
                   folder + "\\roots",     folder + "\\library200", folder + "\\library400"};
   try {
     FakeHost host;

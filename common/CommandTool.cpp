@@ -32,9 +32,7 @@ SavedScreen::SavedScreen() {
   saved_ = true;
 }
 
-SavedScreen::~SavedScreen() {
-  Restore();
-}
+SavedScreen::~SavedScreen() { Restore(); }
 
 void SavedScreen::Restore() {
   if (!saved_) return;

@@ -16,13 +16,9 @@ bool DirectoryExists(const std::string& path) {
   return attributes != sys::kInvalidFileAttributes && (attributes & sys::kAttrDirectory) != 0;
 }
 
-std::string OemToAnsiText(std::string_view oem) {
-  return sys::OemToChar(oem);
-}
+std::string OemToAnsiText(std::string_view oem) { return sys::OemToChar(oem); }
 
-std::string AnsiToOemText(std::string_view ansi) {
-  return sys::CharToOem(ansi);
-}
+std::string AnsiToOemText(std::string_view ansi) { return sys::CharToOem(ansi); }
 
 void OemUpperCaseInPlace(std::string& oem) {
   // Printable ASCII is itself in every code page the host runs with, and its
@@ -72,9 +68,7 @@ void SplitFirst(std::string& path, std::string& first) {
   }
 }
 
-bool IsCDCatalogue(DWORD attributes) {
-  return (attributes & sys::kAttrReadOnly) == 0;
-}
+bool IsCDCatalogue(DWORD attributes) { return (attributes & sys::kAttrReadOnly) == 0; }
 
 void RefreshInfoPanel(TPlugin* plugin) {
   if (StartupInfo.Control == nullptr) return;

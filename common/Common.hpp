@@ -60,8 +60,8 @@ void ClearConsole();
 std::string ToolWorkingDirectory(const std::string& commandString);
 
 // Runs the command string with one argument in the host's console and waits
-// for it (the argument reaches the tool as one, exactly as given): the host's screen and the console title are saved and restored
-// around the run. Gives the tool's exit code, -1 when it cannot be started.
+// for it (the argument reaches the tool as one, exactly as given): the host's screen and the console title are saved
+// and restored around the run. Gives the tool's exit code, -1 when it cannot be started.
 int RunCommandTool(const std::string& commandString, const std::string& argument);
 
 // The whole host screen saved, restored once: by Restore or at the latest

@@ -28,13 +28,9 @@ std::string PluginRootPath() {
   return path;
 }
 
-std::string SectionPath() {
-  return PluginRootPath() + "\\" + kSection;
-}
+std::string SectionPath() { return PluginRootPath() + "\\" + kSection; }
 
-std::string SubstitutionName(int index) {
-  return "DriveLettersSubstitution" + std::to_string(index);
-}
+std::string SubstitutionName(int index) { return "DriveLettersSubstitution" + std::to_string(index); }
 
 // Reads the settings' values from the plug-in's section, when it exists.
 class SettingsReader {
@@ -49,9 +45,7 @@ class SettingsReader {
     return end == std::string::npos ? value->data : value->data.substr(0, end);
   }
 
-  std::string String(const char* name, const char* fallback) const {
-    return Text(name).value_or(fallback);
-  }
+  std::string String(const char* name, const char* fallback) const { return Text(name).value_or(fallback); }
 
   bool Boolean(const char* name, bool fallback) const {
     std::optional<std::string> text = Text(name);
@@ -123,9 +117,7 @@ void WriteSetting(const char* name, const std::string& value) {
   if (!section->SetString(name, value)) RaiseFailure(std::string("The registry value ") + name + " cannot be written");
 }
 
-void WriteSetting(const char* name, bool value) {
-  WriteSetting(name, std::string(value ? "1" : "0"));
-}
+void WriteSetting(const char* name, bool value) { WriteSetting(name, std::string(value ? "1" : "0")); }
 
 // ---- Configuration dialogs --------------------------------------------------
 
@@ -135,6 +127,7 @@ bool ConfigureGeneral() {
   bool remote = !local;
 
   const FarValues dialog = {
+      // clang-format off
       DI_DOUBLEBOX,   3, 1,  72, kNoFocus, kOff,                    0,             int{msg::GeneralTitle},
       DI_CHECKBOX,    5, 2,  0,  kNoFocus, &Settings.AddToDisksMenu, 0,            int{msg::GeneralAddToDisksMenu},
       DI_FIXEDIT,     7, 3,  7,  kFocus,   kOff,                    0,             &digitText,
@@ -151,6 +144,7 @@ bool ConfigureGeneral() {
       DI_TEXT,        5, 13, 0,  kNoFocus, kOff,                    kSeparator,    nullptr,
       DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Ok},
       DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Cancel},
+      // clang-format on
   };
   if (!FarDialog("ConfigurationGeneral", dialog)) return false;
 
@@ -167,6 +161,7 @@ bool ConfigureGeneral() {
 
 bool ConfigureRequestLocal() {
   const FarValues dialog = {
+      // clang-format off
       DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,                 0,            int{msg::RequestLocalTitle},
       DI_TEXT,      5, 2, 0,  kNoFocus, kOff,                 0,            int{msg::RequestLocalAVComStr},
       DI_EDIT,      5, 3, 70, kFocus,   "MURVEK-AVComStr",    kHistoryEdit, &Settings.AVComStr,
@@ -175,6 +170,7 @@ bool ConfigureRequestLocal() {
       DI_TEXT,      5, 6, 0,  kNoFocus, kOff,                 kSeparator,   nullptr,
       DI_BUTTON,    0, 7, 0,  kNoFocus, kOff,                 kButtonRow,   int{msg::Ok},
       DI_BUTTON,    0, 7, 0,  kNoFocus, kOff,                 kButtonRow,   int{msg::Cancel},
+      // clang-format on
   };
   if (!FarDialog("ConfigurationRequestLocal", dialog)) return false;
 
@@ -185,23 +181,27 @@ bool ConfigureRequestLocal() {
 
 bool ConfigureRequestRemote() {
   FarValues dialog = {
+      // clang-format off
       DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,                   0,            int{msg::RequestRemoteTitle},
       DI_TEXT,      5, 2, 0,  kNoFocus, kOff,                   0,            int{msg::RequestRemoteFolder},
       DI_EDIT,      5, 3, 70, kFocus,   "MURVEK-RequestFolder", kHistoryEdit, &Settings.RequestFolder,
       DI_TEXT,      5, 4, 0,  kNoFocus, kOff,                   kSeparator,   nullptr,
       DI_TEXT,      5, 5, 0,  kNoFocus, kOff,                   0,            int{msg::RequestRemoteSubstitutions},
+      // clang-format on
   };
   for (int i = 0; i < kSubstitutionCount; ++i) {
     dialog.insert(dialog.end(), {DI_EDIT, 5, 6 + i, 70, kNoFocus, "MURVEK-DriveLettersSubstitution", kHistoryEdit,
                                  &Settings.DriveLettersSubstitution[i]});
   }
   dialog.insert(dialog.end(), {
+                                  // clang-format off
       DI_TEXT,      5, 14, 0,  kNoFocus, kOff,                  kSeparator,   nullptr,
       DI_CHECKBOX,  5, 15, 0,  kNoFocus, &Settings.AddDismount, 0,            int{msg::RequestAddDismount},
       DI_TEXT,      5, 16, 0,  kNoFocus, kOff,                  kSeparator,   nullptr,
       DI_BUTTON,    0, 17, 0,  kNoFocus, kOff,                  kButtonRow,   int{msg::Ok},
       DI_BUTTON,    0, 17, 0,  kNoFocus, kOff,                  kButtonRow,   int{msg::Cancel},
   });
+  // clang-format on
   if (!FarDialog("ConfigurationRequestRemote", dialog)) return false;
 
   WriteSetting("RequestFolder", Settings.RequestFolder);

@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxReplacement = 255;
 
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The path begins with the prefix, ASCII letters compared without case.
 bool BeginsWith(const std::string& path, const std::string& prefix) {
@@ -31,8 +29,7 @@ std::optional<std::string> ApplyRules(const std::string& path) {
     if (rule.empty()) continue;
     const std::size_t equals = rule.find('=');
     const std::string prefix = equals == std::string::npos ? rule : rule.substr(0, equals);
-    const std::string replacement =
-        equals == std::string::npos ? rule : rule.substr(equals + 1, kMaxReplacement);
+    const std::string replacement = equals == std::string::npos ? rule : rule.substr(equals + 1, kMaxReplacement);
     if (BeginsWith(path, prefix)) return replacement + path.substr(prefix.size());
   }
   return std::nullopt;
@@ -53,9 +50,7 @@ Translation Translate(const std::string& path) {
 
 }  // namespace
 
-std::string SubstituteDrive(const std::string& path) {
-  return Translate(path).result;
-}
+std::string SubstituteDrive(const std::string& path) { return Translate(path).result; }
 
 std::string SubstituteOrWarn(const std::string& path) {
   Translation translation = Translate(path);

@@ -29,10 +29,11 @@ constexpr Field Many(std::string_view name, const Record& record) { return {name
 // ---- Records -------------------------------------------------------------------------
 
 constexpr Field kPanelItemFields[] = {
-    Scalar("FileName"),   Scalar("AlternateFileName"), Scalar("FileAttributes"), Scalar("CreationTime"),
-    Scalar("LastAccessTime"), Scalar("LastWriteTime"), Scalar("FileSize"),       Scalar("PackSize"),
-    Scalar("Flags"),      Scalar("NumberOfLinks"),     Scalar("Description"),    Scalar("Owner"),
-    Scalars("CustomColumnData"), Scalar("UserData"),   Scalar("CRC32"),
+    Scalar("FileName"),          Scalar("AlternateFileName"), Scalar("FileAttributes"),
+    Scalar("CreationTime"),      Scalar("LastAccessTime"),    Scalar("LastWriteTime"),
+    Scalar("FileSize"),          Scalar("PackSize"),          Scalar("Flags"),
+    Scalar("NumberOfLinks"),     Scalar("Description"),       Scalar("Owner"),
+    Scalars("CustomColumnData"), Scalar("UserData"),          Scalar("CRC32"),
 };
 constexpr Record kPanelItem{kPanelItemFields};
 
@@ -40,8 +41,8 @@ constexpr Field kInfoLineFields[] = {Scalar("Text"), Scalar("Data"), Scalar("Sep
 constexpr Record kInfoLine{kInfoLineFields};
 
 constexpr Field kPanelModeFields[] = {
-    Scalar("ColumnTypes"),    Scalar("ColumnWidths"),    Scalars("ColumnTitles"),
-    Scalar("FullScreen"),     Scalar("DetailedStatus"),  Scalar("AlignExtensions"),
+    Scalar("ColumnTypes"),    Scalar("ColumnWidths"),      Scalars("ColumnTitles"),
+    Scalar("FullScreen"),     Scalar("DetailedStatus"),    Scalar("AlignExtensions"),
     Scalar("CaseConversion"), Scalar("StatusColumnTypes"), Scalar("StatusColumnWidths"),
 };
 constexpr Record kPanelMode{kPanelModeFields};
@@ -51,8 +52,9 @@ constexpr Field kKeyBarFields[] = {Scalars("Titles"), Scalars("CtrlTitles"), Sca
 constexpr Record kKeyBar{kKeyBarFields};
 
 constexpr Field kDialogItemFields[] = {
-    Scalar("Type"),    Scalar("X1"),    Scalar("Y1"),           Scalar("X2"),   Scalar("Y2"), Scalar("Focus"),
-    Scalar("Selected"), Scalar("History"), Scalar("Flags"), Scalar("DefaultButton"), Scalar("Data"),
+    Scalar("Type"),  Scalar("X1"),       Scalar("Y1"),      Scalar("X2"),    Scalar("Y2"),
+    Scalar("Focus"), Scalar("Selected"), Scalar("History"), Scalar("Flags"), Scalar("DefaultButton"),
+    Scalar("Data"),
 };
 constexpr Record kDialogItem{kDialogItemFields};
 
@@ -60,11 +62,13 @@ constexpr Field kMenuItemFields[] = {Scalar("Text"), Scalar("Selected"), Scalar(
 constexpr Record kMenuItem{kMenuItemFields};
 
 constexpr Field kPanelInfoFields[] = {
+    // clang-format off
     Scalar("PanelType"),     Scalar("Plugin"),        Scalars("PanelRect"),        Many("PanelItems", kPanelItem),
     Scalar("ItemsNumber"),   Many("SelectedItems", kPanelItem), Scalar("SelectedItemsNumber"),
     Scalar("CurrentItem"),   Scalar("TopPanelItem"),  Scalar("Visible"),           Scalar("Focus"),
     Scalar("ViewMode"),      Scalar("ColumnTypes"),   Scalar("ColumnWidths"),      Scalar("CurDir"),
     Scalar("ShortNames"),    Scalar("SortMode"),      Scalar("Flags"),
+    // clang-format on
 };
 constexpr Record kPanelInfo{kPanelInfoFields};
 
@@ -85,10 +89,12 @@ constexpr Field kLanguageFields[] = {Scalar("language"), Scalar("languageFile"),
 constexpr Field kSetStartupInfoFields[] = {Scalar("StructSize"), Scalar("ModuleName"), Scalar("ModuleNumber"),
                                            Scalar("RootKey")};
 constexpr Field kGetPluginInfoFields[] = {
+    // clang-format off
     Scalar("StructSize"),        Scalar("Flags"),
     Scalars("DiskMenuStrings"),  Scalars("DiskMenuNumbers"),   Scalar("DiskMenuStringsNumber"),
     Scalars("PluginMenuStrings"), Scalar("PluginMenuStringsNumber"),
     Scalars("PluginConfigStrings"), Scalar("PluginConfigStringsNumber"),
+    // clang-format on
 };
 constexpr Field kOpenPluginFields[] = {Scalar("OpenFrom"), Scalar("Item"), Scalar("result")};
 constexpr Field kOpenFilePluginFields[] = {Scalar("Name"), Scalar("DataSize"), Scalar("result")};
@@ -120,42 +126,48 @@ constexpr Field kProcessEventFields[] = {Scalar("hPlugin"), Scalar("Event"), Sca
 constexpr Field kProcessKeyFields[] = {Scalar("hPlugin"), Scalar("Key"), Scalar("ControlState"), Scalar("KeyName"),
                                        Scalar("result")};
 constexpr Field kConfigureFields[] = {Scalar("ItemNumber"), Scalar("result")};
-constexpr Field kPutFilesFields[] = {Scalar("hPlugin"), Many("PanelItem", kPanelItem), Scalar("ItemsNumber"),
-                                     Scalar("Move"),    Scalar("OpMode"),             Scalar("CurrentDirectory"),
-                                     Scalar("result")};
-constexpr Field kGetFilesFields[] = {Scalar("hPlugin"),  Many("PanelItem", kPanelItem), Scalar("ItemsNumber"),
-                                     Scalar("Move"),     Scalar("DestPath"),           Scalar("OpMode"),
-                                     Scalar("DestPathAfter"), Scalar("result")};
+constexpr Field kPutFilesFields[] = {
+    Scalar("hPlugin"), Many("PanelItem", kPanelItem), Scalar("ItemsNumber"), Scalar("Move"),
+    Scalar("OpMode"),  Scalar("CurrentDirectory"),    Scalar("result")};
+constexpr Field kGetFilesFields[] = {
+    Scalar("hPlugin"), Many("PanelItem", kPanelItem), Scalar("ItemsNumber"), Scalar("Move"), Scalar("DestPath"),
+    Scalar("OpMode"),  Scalar("DestPathAfter"),       Scalar("result")};
 constexpr Field kVirtualFields[] = {Scalar("hPlugin"), Scalar("Path"), Scalar("result"), Scalar("ItemsNumber"),
                                     Many("PanelItems", kPanelItem)};
 constexpr Field kMakeDirectoryFields[] = {Scalar("hPlugin"), Scalar("Name"), Scalar("OpMode"), Scalar("NameAfter"),
                                           Scalar("result")};
 constexpr Field kGetMsgFields[] = {Scalar("PluginNumber"), Scalar("MsgId"), Scalar("result"), Scalar("missing")};
-constexpr Field kMessageFields[] = {Scalar("PluginNumber"), Scalar("Flags"),       Scalar("HelpTopic"),
-                                    Scalar("Title"),        Scalars("Lines"),      Scalars("Buttons"),
-                                    Scalar("ItemsNumber"),  Scalar("ButtonsNumber"), Of("answer", kAnswer),
-                                    Scalar("result")};
-constexpr Field kDialogFields[] = {Scalar("PluginNumber"), Scalar("X1"), Scalar("Y1"), Scalar("X2"), Scalar("Y2"),
-                                   Scalar("HelpTopic"),    Many("Items", kDialogItem), Scalar("ItemsNumber"),
-                                   Of("answer", kAnswer),  Scalar("result")};
-constexpr Field kMenuFields[] = {Scalar("PluginNumber"), Scalar("X"),         Scalar("Y"),          Scalar("MaxHeight"),
-                                 Scalar("Flags"),        Scalar("Title"),     Scalar("Bottom"),     Scalar("HelpTopic"),
-                                 Scalars("BreakKeys"),   Many("Items", kMenuItem), Scalar("ItemsNumber"),
-                                 Of("answer", kAnswer),  Scalar("result")};
-constexpr Field kControlFields[] = {Scalar("hPlugin"), Scalar("Command"), Scalar("CommandName"),
-                                    Of("PanelInfo", kPanelInfo), Scalar("Param"), Scalar("Panel"),
-                                    Scalar("note"),    Scalar("result")};
+constexpr Field kMessageFields[] = {
+    Scalar("PluginNumber"), Scalar("Flags"),       Scalar("HelpTopic"),     Scalar("Title"),       Scalars("Lines"),
+    Scalars("Buttons"),     Scalar("ItemsNumber"), Scalar("ButtonsNumber"), Of("answer", kAnswer), Scalar("result")};
+constexpr Field kDialogFields[] = {Scalar("PluginNumber"),
+                                   Scalar("X1"),
+                                   Scalar("Y1"),
+                                   Scalar("X2"),
+                                   Scalar("Y2"),
+                                   Scalar("HelpTopic"),
+                                   Many("Items", kDialogItem),
+                                   Scalar("ItemsNumber"),
+                                   Of("answer", kAnswer),
+                                   Scalar("result")};
+constexpr Field kMenuFields[] = {
+    Scalar("PluginNumber"), Scalar("X"),           Scalar("Y"),         Scalar("MaxHeight"),  Scalar("Flags"),
+    Scalar("Title"),        Scalar("Bottom"),      Scalar("HelpTopic"), Scalars("BreakKeys"), Many("Items", kMenuItem),
+    Scalar("ItemsNumber"),  Of("answer", kAnswer), Scalar("result")};
+constexpr Field kControlFields[] = {
+    Scalar("hPlugin"), Scalar("Command"), Scalar("CommandName"), Of("PanelInfo", kPanelInfo),
+    Scalar("Param"),   Scalar("Panel"),   Scalar("note"),        Scalar("result")};
 constexpr Field kSaveScreenFields[] = {Scalar("X1"), Scalar("Y1"), Scalar("X2"), Scalar("Y2"), Scalar("result")};
 constexpr Field kRestoreScreenFields[] = {Scalar("hScreen")};
-constexpr Field kViewerFields[] = {Scalar("FileName"), Scalar("Title"), Scalar("X1"),     Scalar("Y1"), Scalar("X2"),
+constexpr Field kViewerFields[] = {Scalar("FileName"), Scalar("Title"), Scalar("X1"),     Scalar("Y1"),    Scalar("X2"),
                                    Scalar("Y2"),       Scalar("Flags"), Scalar("exists"), Scalar("result")};
-constexpr Field kEditorFields[] = {Scalar("FileName"), Scalar("Title"),     Scalar("X1"),        Scalar("Y1"),
-                                   Scalar("X2"),       Scalar("Y2"),        Scalar("Flags"),     Scalar("StartLine"),
-                                   Scalar("StartChar"), Scalar("exists"),   Scalar("result")};
+constexpr Field kEditorFields[] = {Scalar("FileName"),  Scalar("Title"),  Scalar("X1"),    Scalar("Y1"),
+                                   Scalar("X2"),        Scalar("Y2"),     Scalar("Flags"), Scalar("StartLine"),
+                                   Scalar("StartChar"), Scalar("exists"), Scalar("result")};
 constexpr Field kCmpNameFields[] = {Scalar("Pattern"), Scalar("String"), Scalar("SkipPath"), Scalar("result")};
 constexpr Field kGetDirListFields[] = {Scalar("Dir"), Scalar("result"), Scalar("note")};
-constexpr Field kGetPluginDirListFields[] = {Scalar("PluginNumber"), Scalar("hPlugin"), Scalar("Dir"),
-                                             Scalar("result"), Scalar("note")};
+constexpr Field kGetPluginDirListFields[] = {Scalar("PluginNumber"), Scalar("hPlugin"), Scalar("Dir"), Scalar("result"),
+                                             Scalar("note")};
 constexpr Field kFreeDirListFields[] = {Scalar("PanelItem")};
 constexpr Field kProblemFields[] = {Scalar("text")};
 
@@ -252,8 +264,7 @@ std::optional<std::string> RestProblem(const Field& field, std::string_view rest
     }
     if (!record) return what + " has no members ('" + std::string(part) + "')";
     const Field* member = FindField(record->fields, part);
-    if (!member)
-      return what + " has no field '" + std::string(part) + "' (it has " + Names(record->fields) + ")";
+    if (!member) return what + " has no field '" + std::string(part) + "' (it has " + Names(record->fields) + ")";
     what += "." + std::string(part);
     inArray = member->array;
     record = member->record;
@@ -304,8 +315,7 @@ std::optional<std::string> EventProblem(const json::Value& event) {
     if (field.array && !element) {
       if (!value.IsArray()) return where + " should be an array";
       for (std::size_t i = 0; i < value.AsArray().size(); ++i)
-        if (auto problem = self(self, field, value.AsArray()[i], where + "." + std::to_string(i), true))
-          return problem;
+        if (auto problem = self(self, field, value.AsArray()[i], where + "." + std::to_string(i), true)) return problem;
       return std::nullopt;
     }
     if (!field.record) {

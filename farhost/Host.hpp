@@ -68,7 +68,7 @@ struct Panel {
   std::string dir;              // File: the folder (host form); Plugin: CurDir of the plug-in
   std::vector<ItemCopy> items;  // with ".." first when the host shows it
   int current = 0;
-  json::Value openInfo;         // Plugin: the latest open-panel info, as the transcript shows it
+  json::Value openInfo;  // Plugin: the latest open-panel info, as the transcript shows it
 };
 
 class Host {

@@ -23,7 +23,6 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-
 Object& Object::Set(std::string key, Value value) {
   for (auto& member : members_) {
     if (member.first == key) {
@@ -244,8 +243,6 @@ class Reader {
     if (n <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(n));
     return Value(n);
   }
-
-
 
   std::optional<std::uint32_t> Hex4() {
     if (pos_ + 4 > text_.size()) return std::nullopt;

@@ -148,8 +148,8 @@ std::size_t Utf8Length(unsigned char lead) {
 // Converts whole texts with iconv; a character the target lacks, or bytes
 // the source cannot be read as, become the replacement; or, with stopAt,
 // the first of them ends the conversion and is kept there.
-std::string Convert(std::string_view text, const std::string& from, const std::string& to,
-                    std::string_view replacement, std::optional<std::string>* stopAt = nullptr) {
+std::string Convert(std::string_view text, const std::string& from, const std::string& to, std::string_view replacement,
+                    std::optional<std::string>* stopAt = nullptr) {
   const bool fromUtf8 = from == "UTF-8";
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);

@@ -39,8 +39,8 @@ bool ExpandVariable(std::string_view text, std::size_t& i, const Variables& vari
     return false;
   }
   if (word.size() + found->second.size() > kMaxLineBytes) {
-    *error = "the line grows past " + std::to_string(kMaxLineBytes) + " bytes when ${" + std::string(name) +
-             "} is put in";
+    *error =
+        "the line grows past " + std::to_string(kMaxLineBytes) + " bytes when ${" + std::string(name) + "} is put in";
     return false;
   }
   word += found->second;
@@ -332,8 +332,8 @@ Parsed ParseOpenFile(Args& a, std::string* error) {
       return std::nullopt;
     }
     if (n < 0 || static_cast<std::size_t>(n) > kMaxOpenFileBytes)
-      return Bad(error, "bytes= is out of range: " + a[2].substr(6) + " (0 to " + std::to_string(kMaxOpenFileBytes) +
-                            ")");
+      return Bad(error,
+                 "bytes= is out of range: " + a[2].substr(6) + " (0 to " + std::to_string(kMaxOpenFileBytes) + ")");
     c.maxBytes = static_cast<std::size_t>(n);
   }
   return c;

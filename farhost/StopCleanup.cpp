@@ -34,9 +34,7 @@ BOOL WINAPI OnConsoleStop(DWORD event) {
   return FALSE;  // the default handling ends the process
 }
 
-void Install() {
-  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
-}
+void Install() { SetConsoleCtrlHandler(OnConsoleStop, TRUE); }
 
 #else
 

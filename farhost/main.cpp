@@ -297,8 +297,8 @@ std::string CheckModule(const std::string& module) {
   std::string native = Utf8Of(path);
   std::string why;
   if (!sys::Library::Load(native, &why))
-    throw SetupError{"the module " + module + " cannot be loaded (is it a plug-in library of this system?): " +
-                     farhost::EscapedText(why)};
+    throw SetupError{"the module " + module +
+                     " cannot be loaded (is it a plug-in library of this system?): " + farhost::EscapedText(why)};
   return native;
 }
 

@@ -106,9 +106,10 @@ void Explore(TTapeLevel& level) {
   }
   for (const std::string& path : enteredOnly) {
     const auto expected = refwalk::SetDirectory(bytes, path);
-    if (level.SetDirectory(path, 0) != expected.has_value()) Fault("path \"" + path + "\": entered otherwise than the walk");
-    if (expected && !(PositionOf(level) == refwalk::Position{path, expected->dirIndex, expected->dirFirstFile,
-                                                             expected->dirFileCount})) {
+    if (level.SetDirectory(path, 0) != expected.has_value())
+      Fault("path \"" + path + "\": entered otherwise than the walk");
+    if (expected && !(PositionOf(level) ==
+                      refwalk::Position{path, expected->dirIndex, expected->dirFirstFile, expected->dirFileCount})) {
       Fault("path \"" + path + "\": fields differ from the walk's");
     }
   }

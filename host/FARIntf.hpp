@@ -323,10 +323,9 @@ using FARAPIGETDIRLIST = int(WINAPI*)(const char* Dir, PluginPanelItem** pPanelI
 using FARAPIGETPLUGINDIRLIST = int(WINAPI*)(int PluginNumber, HANDLE hPlugin, const char* Dir,
                                             PluginPanelItem** pPanelItem, int* pItemsNumber);
 using FARAPIFREEDIRLIST = void(WINAPI*)(const PluginPanelItem* PanelItem);
-using FARAPIVIEWER = int(WINAPI*)(const char* FileName, const char* Title, int X1, int Y1, int X2, int Y2,
-                                  DWORD Flags);
-using FARAPIEDITOR = int(WINAPI*)(const char* FileName, const char* Title, int X1, int Y1, int X2, int Y2,
-                                  DWORD Flags, int StartLine, int StartChar);
+using FARAPIVIEWER = int(WINAPI*)(const char* FileName, const char* Title, int X1, int Y1, int X2, int Y2, DWORD Flags);
+using FARAPIEDITOR = int(WINAPI*)(const char* FileName, const char* Title, int X1, int Y1, int X2, int Y2, DWORD Flags,
+                                  int StartLine, int StartChar);
 using FARAPICMPNAME = int(WINAPI*)(const char* Pattern, const char* String, int SkipPath);
 
 struct PluginStartupInfo {
@@ -381,8 +380,8 @@ using PFN_ProcessEvent = int(WINAPI*)(HANDLE hPlugin, int Event, void* Param);
 using PFN_ProcessKey = int(WINAPI*)(HANDLE hPlugin, int Key, unsigned int ControlState);
 using PFN_Configure = int(WINAPI*)(int ItemNumber);
 using PFN_PutFiles = int(WINAPI*)(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, int OpMode);
-using PFN_GetFiles = int(WINAPI*)(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move,
-                                  char* DestPath, int OpMode);
+using PFN_GetFiles = int(WINAPI*)(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath,
+                                  int OpMode);
 using PFN_GetVirtualFindData = int(WINAPI*)(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber,
                                             const char* Path);
 using PFN_FreeVirtualFindData = void(WINAPI*)(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber);

@@ -50,8 +50,8 @@ const char* MessageText(const FarValue& value) {
 
 int ShowMessage(unsigned flags, const char* helpTopic, const std::vector<const char*>& items, int buttonsNumber) {
   if (StartupInfo.Message == nullptr) return -1;
-  return StartupInfo.Message(StartupInfo.ModuleNumber, flags, helpTopic, items.data(),
-                             static_cast<int>(items.size()), buttonsNumber);
+  return StartupInfo.Message(StartupInfo.ModuleNumber, flags, helpTopic, items.data(), static_cast<int>(items.size()),
+                             buttonsNumber);
 }
 
 [[noreturn]] void BadDescription(std::size_t item, const char* what) {
@@ -186,8 +186,7 @@ FailureInFlight CurrentFailure() {
 
 void ReportException() {
   const FailureInFlight failure = CurrentFailure();
-  const std::string module =
-      FileNameOf(sys::ModuleFileNameOf(reinterpret_cast<const void*>(&ReportException)));
+  const std::string module = FileNameOf(sys::ModuleFileNameOf(reinterpret_cast<const void*>(&ReportException)));
   const char* period = !failure.message.empty() && failure.message.back() != '.' ? "." : "";
 
   char buffer[1024];

@@ -48,11 +48,11 @@ bool FarDialog(const char* helpTopic, const FarValues& values);
 // The values of dialog descriptions by their role, for every dialog.
 inline constexpr bool kNoFocus = false;
 inline constexpr bool kFocus = true;
-inline constexpr bool kOff = false;  // state of an item with none
+inline constexpr bool kOff = false;                              // state of an item with none
 inline constexpr int kSeparator = DIF_BOXCOLOR | DIF_SEPARATOR;  // a line across the box
-inline constexpr int kHistoryEdit = DIF_HISTORY;  // an edit line with a history
-inline constexpr int kButtonRow = DIF_CENTERGROUP;  // buttons centred in one row
-inline constexpr int kRadioGroup = DIF_GROUP;  // the first button of a group
+inline constexpr int kHistoryEdit = DIF_HISTORY;                 // an edit line with a history
+inline constexpr int kButtonRow = DIF_CENTERGROUP;               // buttons centred in one row
+inline constexpr int kRadioGroup = DIF_GROUP;                    // the first button of a group
 
 // Shows the failure being handled as a host warning box. Call it only from
 // a catch handler.

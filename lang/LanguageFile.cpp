@@ -38,8 +38,7 @@ std::string Unescape(std::string_view quoted) {
   std::string text;
   text.reserve(quoted.size());
   for (std::size_t i = 0; i < quoted.size(); ++i) {
-    if (quoted[i] == '\\' && i + 1 < quoted.size() &&
-        (quoted[i + 1] == '\\' || quoted[i + 1] == '"')) {
+    if (quoted[i] == '\\' && i + 1 < quoted.size() && (quoted[i + 1] == '\\' || quoted[i + 1] == '"')) {
       ++i;
     }
     text += quoted[i];
@@ -80,9 +79,8 @@ class Parser {
     const std::string_view name = TrimRight(TrimLeft(value.substr(0, comma)));
     if (name.empty()) return Failure{number, "the .Language= header names no language"};
     out.language = name;
-    out.description = comma == std::string_view::npos
-                          ? out.language
-                          : std::string(TrimRight(TrimLeft(value.substr(comma + 1))));
+    out.description =
+        comma == std::string_view::npos ? out.language : std::string(TrimRight(TrimLeft(value.substr(comma + 1))));
     haveHeader_ = true;
     return std::nullopt;
   }

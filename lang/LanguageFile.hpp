@@ -13,8 +13,8 @@
 namespace lngfile {
 
 struct LanguageFile {
-  std::string language;     // first field of ".Language=", e.g. "English"
-  std::string description;  // second field, e.g. "Russian (Русский)" in the file's code page
+  std::string language;              // first field of ".Language=", e.g. "English"
+  std::string description;           // second field, e.g. "Russian (Русский)" in the file's code page
   std::vector<std::string> entries;  // entry i is message number i
 };
 

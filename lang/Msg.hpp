@@ -7,10 +7,10 @@ namespace msg {
 
 enum Msg : unsigned char {
   // Buttons shared by many boxes and dialogs
-  Ok = 0,        // acknowledging button; confirming button of dialogs
-  Cancel = 1,    // dismissing button
-  Retry = 2,     // retry button
-  Unused3 = 3,   // kept only for the numbering
+  Ok = 0,       // acknowledging button; confirming button of dialogs
+  Cancel = 1,   // dismissing button
+  Retry = 2,    // retry button
+  Unused3 = 3,  // kept only for the numbering
 
   // Plug-in menus
   DisksMenuLine = 4,
@@ -37,19 +37,19 @@ enum Msg : unsigned char {
   RequestAddDismount = 21,
 
   // Key bar labels
-  KeyPlaceRequest = 22,    // F2 of a tape panel
-  KeyCancelRequest = 23,   // Shift+F2 of a tape panel
-  KeyViewLogs = 24,        // Shift+F3 everywhere
+  KeyPlaceRequest = 22,   // F2 of a tape panel
+  KeyCancelRequest = 23,  // Shift+F2 of a tape panel
+  KeyViewLogs = 24,       // Shift+F3 everywhere
 
   // Panel titles, formats and item descriptions
-  TapeTitle = 25,          // format: tape name, path inside the tape ("\DIR" or "")
-  TapeFormat = 26,         // format: tape name
-  TapeDescription = 27,    // a tape catalogue in the root panel
-  CDDescription = 28,      // a CD catalogue in the root panel
+  TapeTitle = 25,        // format: tape name, path inside the tape ("\DIR" or "")
+  TapeFormat = 26,       // format: tape name
+  TapeDescription = 27,  // a tape catalogue in the root panel
+  CDDescription = 28,    // a CD catalogue in the root panel
 
   // Tape information panel
-  InfoTapeHeader = 29,     // format: tape name
-  InfoCDHeader = 30,       // format: tape name
+  InfoTapeHeader = 29,  // format: tape name
+  InfoCDHeader = 30,    // format: tape name
   InfoTapeFormat = 31,
   InfoRate = 32,
   InfoUsedTime = 33,
@@ -79,7 +79,7 @@ enum Msg : unsigned char {
   NoDescriptionTitle = 49,
   NoDescriptionLine = 50,  // format: file name
   DescriptionTitle = 51,
-  DescriptionLine = 52,    // format: file name
+  DescriptionLine = 52,  // format: file name
 
   // Pending operations: cancel and close questions
   CancelRequestTitle = 53,
@@ -92,7 +92,7 @@ enum Msg : unsigned char {
 
   // Pending operations: close question
   CloseQueryTitle = 58,
-  CloseQueryLine = 59,     // format: tape name
+  CloseQueryLine = 59,  // format: tape name
   CloseQueryPlace = 60,
   CloseQueryDiscard = 61,
 
@@ -111,13 +111,13 @@ enum Msg : unsigned char {
   AVConsoleTitle = 71,
   AVOkTitle = 72,
   AVOkLine = 73,
-  ExitCodeFirst = 74,      // text of exit code 1; exit code c is ExitCodeFirst + c - 1
-  ExitCodeLast = 193,      // text of exit code 120, also of 121 to 127
+  ExitCodeFirst = 74,  // text of exit code 1; exit code c is ExitCodeFirst + c - 1
+  ExitCodeLast = 193,  // text of exit code 120, also of 121 to 127
 
   // Request placement: menu lines and request file lines
-  MenuGet = 194,           // format: tape directory, name, destination directory
-  MenuPut = 195,           // format: source directory, name, tape directory
-  MenuFolder = 196,        // format: parent directory on the tape, folder name
+  MenuGet = 194,              // format: tape directory, name, destination directory
+  MenuPut = 195,              // format: source directory, name, tape directory
+  MenuFolder = 196,           // format: parent directory on the tape, folder name
   RequestGetDirectory = 197,  // format: tape directory, name, destination directory
   RequestGetFile = 198,       // format: as RequestGetDirectory
   RequestPutDirectory = 199,  // format: source directory, name, tape directory
@@ -126,8 +126,8 @@ enum Msg : unsigned char {
   RequestDismount = 202,      // written verbatim
 
   // Descriptions of pending work
-  PendingGetDescription = 203,     // format: tape name
-  PendingPutDescription = 204,     // format: source directory
+  PendingGetDescription = 203,  // format: tape name
+  PendingPutDescription = 204,  // format: source directory
   PendingFolderDescription = 205,
 
   // Work refused when it is queued: the title, why, the value on a line of

@@ -23,9 +23,7 @@ constexpr std::uint64_t kMaxCatalogueBytes = 0x7FFFFFFF;
 
 // A name that is there but is no regular file (a pipe, a device, a link to
 // one or to nothing) is never opened as a catalogue.
-bool IsOtherThanAFile(const std::string& path) {
-  return sys::NameExists(path) && !sys::IsRegularFile(path);
-}
+bool IsOtherThanAFile(const std::string& path) { return sys::NameExists(path) && !sys::IsRegularFile(path); }
 
 [[noreturn]] void CannotOpen(const std::string& path) {
   if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + path + ": it is not a regular file");
@@ -133,8 +131,7 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
   return std::make_unique<Catalogue>(std::move(*bytes), stamp);
 }
 
-Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp)
-    : bytes_(std::move(bytes)), stamp_(stamp) {
+Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp) : bytes_(std::move(bytes)), stamp_(stamp) {
   const CatalogueView view(bytes_);
   const std::uint16_t formatCode = view.U16(kOffFormatCode);
   figures_.TapeFormat = formatCode == 2 || formatCode == 4 ? 100 : 200;
@@ -179,7 +176,8 @@ std::span<const std::uint16_t> Catalogue::Subdirectories(std::uint16_t d) const 
 
 CatalogueEntry Catalogue::DirectoryEntry(std::uint16_t d) const {
   unsigned char spare[32];
-  return CatalogueEntry::Of(CatalogueView(bytes_).Entry(std::uint64_t{dirTableOffset_} + kDirRecordSize * d + kDirEntry, spare));
+  return CatalogueEntry::Of(
+      CatalogueView(bytes_).Entry(std::uint64_t{dirTableOffset_} + kDirRecordSize * d + kDirEntry, spare));
 }
 
 CatalogueEntry Catalogue::FileEntry(std::uint64_t k) const {

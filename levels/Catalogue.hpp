@@ -17,9 +17,9 @@
 
 // The tape's figures, computed once when the catalogue is read.
 struct CatalogueFigures {
-  std::int32_t TapeFormat = 0;    // 100 or 200
-  std::int32_t KBPerSecond = 0;   // 0 while nothing is recorded
-  std::int32_t UsedKB = 0;        // all file sizes together, whole KiB
+  std::int32_t TapeFormat = 0;   // 100 or 200
+  std::int32_t KBPerSecond = 0;  // 0 while nothing is recorded
+  std::int32_t UsedKB = 0;       // all file sizes together, whole KiB
   std::uint16_t LengthSeconds = 0;
   std::uint16_t UsedSeconds = 0;
   std::uint16_t FreeSeconds = 0;  // LengthSeconds - UsedSeconds, modulo 65536
@@ -30,7 +30,7 @@ struct CatalogueFigures {
 struct CatalogueEntry {
   unsigned char nameField[11];  // 8 name bytes and 3 extension bytes, blank-padded
   std::uint8_t attributes;
-  std::uint32_t descrOffset;    // 1-based in the description area; 0: none
+  std::uint32_t descrOffset;  // 1-based in the description area; 0: none
   std::uint16_t dosTime;
   std::uint16_t dosDate;
   std::uint32_t size;

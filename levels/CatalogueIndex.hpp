@@ -97,8 +97,8 @@ class CatalogueIndex {
   std::uint64_t totalFiles_ = 0;
   std::vector<std::uint32_t> filesBefore_;
   std::vector<std::uint16_t> fileCounts_;
-  std::vector<std::uint32_t> listStart_;       // list l is [listStart_[l], listStart_[l + 1])
-  std::vector<std::uint16_t> children_;        // table order
+  std::vector<std::uint32_t> listStart_;  // list l is [listStart_[l], listStart_[l + 1])
+  std::vector<std::uint16_t> children_;   // table order
   std::size_t rootWalkList_ = 0;
   // Made for a list on its first lookup, all indexed by table position:
   struct ListedName {

@@ -9,13 +9,9 @@
 #include "host/Failure.hpp"
 #include "platform/System.hpp"
 
-bool TLevel::SetDirectory(const std::string&, int) {
-  return false;
-}
+bool TLevel::SetDirectory(const std::string&, int) { return false; }
 
-void TLevel::FreeFindData(PluginPanelItem* panelItem, int itemsNumber) {
-  FreePanelItems(panelItem, itemsNumber);
-}
+void TLevel::FreeFindData(PluginPanelItem* panelItem, int itemsNumber) { FreePanelItems(panelItem, itemsNumber); }
 
 bool TLevel::ProcessKey(int key, unsigned controlState) {
   if (key != VK_F3 || controlState != PKF_SHIFT) return false;
@@ -24,29 +20,19 @@ bool TLevel::ProcessKey(int key, unsigned controlState) {
   return true;
 }
 
-bool TLevel::PutFiles(PluginPanelItem*, int, int, int) {
-  return false;
-}
+bool TLevel::PutFiles(PluginPanelItem*, int, int, int) { return false; }
 
-bool TLevel::GetFiles(PluginPanelItem*, int, int, const std::string&, int) {
-  return false;
-}
+bool TLevel::GetFiles(PluginPanelItem*, int, int, const std::string&, int) { return false; }
 
-bool TLevel::GetVirtualFindData(PluginPanelItem**, int*, const std::string&) {
-  return false;
-}
+bool TLevel::GetVirtualFindData(PluginPanelItem**, int*, const std::string&) { return false; }
 
 void TLevel::FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber) {
   FreePanelItems(panelItem, itemsNumber);
 }
 
-int TLevel::MakeDirectory(std::string&, int) {
-  return -1;
-}
+int TLevel::MakeDirectory(std::string&, int) { return -1; }
 
-bool TLevel::CloseQuery() {
-  return true;
-}
+bool TLevel::CloseQuery() { return true; }
 
 void TLevel::Enter() {}
 

@@ -19,8 +19,7 @@ class TLevel {
   // Shift+F3 opens the command tool's log files.
   virtual bool ProcessKey(int key, unsigned controlState);
   virtual bool PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode);
-  virtual bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
-                        int opMode);
+  virtual bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath, int opMode);
   // Adds this level's items at the end of the array it is given.
   virtual bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
   virtual void FreeVirtualFindData(PluginPanelItem* panelItem, int itemsNumber);

@@ -26,9 +26,7 @@ PluginPanelItem* UnclearedItems(int capacity) {
 
 PanelItemArray::PanelItemArray(int capacity) : items_(UnclearedItems(capacity)), capacity_(capacity) {}
 
-PanelItemArray::~PanelItemArray() {
-  FreePanelItems(items_, count_);
-}
+PanelItemArray::~PanelItemArray() { FreePanelItems(items_, count_); }
 
 PluginPanelItem& PanelItemArray::Add() {
   if (count_ >= capacity_) throw std::logic_error("A panel item array grew past its capacity");

@@ -24,9 +24,7 @@ void PendingWork::AddPut(const PluginPanelItem& item, const std::string& sourceD
   puts_.push_back({StoredItem(item), sourceDir, tapeDir});
 }
 
-void PendingWork::AddFolder(const std::string& name, const std::string& parent) {
-  folders_.push_back({name, parent});
-}
+void PendingWork::AddFolder(const std::string& name, const std::string& parent) { folders_.push_back({name, parent}); }
 
 void PendingWork::Clear() {
   gets_.clear();

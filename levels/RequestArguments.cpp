@@ -2,9 +2,7 @@
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -36,7 +34,8 @@ bool IsToolTapeDirectory(std::string_view directory) {
 
 bool IsToolLocalDirectory(std::string_view directory) {
   if (!FitsRequestLine(directory)) return false;
-  const bool drive = directory.size() >= 3 && IsAsciiLetter(directory[0]) && directory[1] == ':' && directory[2] == '\\';
+  const bool drive =
+      directory.size() >= 3 && IsAsciiLetter(directory[0]) && directory[1] == ':' && directory[2] == '\\';
   if (!drive && !directory.starts_with('\\')) return false;
   if (directory.find_first_of("/*?\"|") != std::string_view::npos) return false;
   return directory.find(':', drive ? 2 : 0) == std::string_view::npos;

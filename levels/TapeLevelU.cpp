@@ -40,9 +40,7 @@ void TTapeLevel::Leave() {
   if (work_.Empty()) catalogue_.reset();
 }
 
-bool TTapeLevel::IsCurrent() const {
-  return plugin_.CurrentLevel == this;
-}
+bool TTapeLevel::IsCurrent() const { return plugin_.CurrentLevel == this; }
 
 void TTapeLevel::ReleaseWhenIdle() {
   if (!IsCurrent()) Leave();

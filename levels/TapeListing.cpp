@@ -19,8 +19,7 @@ bool TTapeLevel::SetDirectory(const std::string& dir, int) {
     return true;
   }
   const Catalogue& catalogue = LoadedCatalogue();
-  const std::optional<CatalogueDirectory> found =
-      dir.empty() ? std::optional(catalogue.Root()) : catalogue.Find(dir);
+  const std::optional<CatalogueDirectory> found = dir.empty() ? std::optional(catalogue.Root()) : catalogue.Find(dir);
   if (!found) return false;
   currentDir_ = dir;
   inCatalogue_ = true;

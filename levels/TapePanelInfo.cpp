@@ -71,9 +71,9 @@ std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, boo
   lines.push_back({msg::InfoUsedSpace, MegabytesOf(figures.UsedKB)});
   if (!isCD) {
     lines.push_back({msg::InfoFreeSpace, MegabytesOf(figures.FreeKB)});
-    lines.push_back({msg::InfoTotalSpace,
-                     MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(figures.UsedKB) +
-                                                           static_cast<std::uint32_t>(figures.FreeKB)))});
+    lines.push_back(
+        {msg::InfoTotalSpace, MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(figures.UsedKB) +
+                                                                    static_cast<std::uint32_t>(figures.FreeKB)))});
   }
   return lines;
 }

@@ -20,12 +20,14 @@ namespace {
 // the edit line is bound to text and changes only when confirmed.
 bool DelayedDialog(int title, int label, const char* history, int confirm, std::string& text) {
   const FarValues dialog = {
+      // clang-format off
       DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,    0,            title,
       DI_TEXT,      5, 2, 0,  kNoFocus, kOff,    0,            label,
       DI_EDIT,      5, 3, 70, kFocus,   history, kHistoryEdit, &text,
       DI_TEXT,      5, 4, 0,  kNoFocus, kOff,    kSeparator,   nullptr,
       DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   confirm,
       DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   int{msg::Cancel},
+      // clang-format on
   };
   return FarDialog("Delayed", dialog);
 }
@@ -189,11 +191,9 @@ bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNum
 
 void TTapeLevel::CancelRequest() {
   if (PendingCount() == 0) return;
-  const int button =
-      FarMessage(0, "CancelRequest",
-                 {int{msg::CancelRequestTitle}, int{msg::CancelRequestLine}, int{msg::CancelRequestDiscard},
-                  int{msg::Cancel}},
-                 2);
+  const int button = FarMessage(
+      0, "CancelRequest",
+      {int{msg::CancelRequestTitle}, int{msg::CancelRequestLine}, int{msg::CancelRequestDiscard}, int{msg::Cancel}}, 2);
   if (button == 0) ClearPending();
 }
 
@@ -204,9 +204,7 @@ void TTapeLevel::ClearPending() {
   RefreshPanels();
 }
 
-void TTapeLevel::RefreshPanels() {
-  RefreshBothPanels(&plugin_);
-}
+void TTapeLevel::RefreshPanels() { RefreshBothPanels(&plugin_); }
 
 bool TTapeLevel::CloseQuery() {
   if (PendingCount() == 0) return true;

@@ -36,9 +36,7 @@ std::string ItemName(const PluginPanelItem& item) {
   return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
 }
 
-bool IsDirectory(const PluginPanelItem& item) {
-  return (item.FindData.dwFileAttributes & sys::kAttrDirectory) != 0;
-}
+bool IsDirectory(const PluginPanelItem& item) { return (item.FindData.dwFileAttributes & sys::kAttrDirectory) != 0; }
 
 // A request argument is enclosed in "<" and ">" on a line of its own: a
 // control byte or an angle bracket (from a path that a drive letter rule
@@ -74,9 +72,7 @@ std::string Candidate(const std::string& folder, const std::string& base, unsign
 
 // Names are tested without following links: a link, even to nothing,
 // holds its name.
-bool IsFree(const std::string& path) {
-  return !sys::NameExists(path) && !sys::NameExists(path + kTemporarySuffix);
-}
+bool IsFree(const std::string& path) { return !sys::NameExists(path) && !sys::NameExists(path + kTemporarySuffix); }
 
 // The first number from first on whose request file is free, stepping over
 // the names that a request being written holds for a moment.
@@ -136,9 +132,9 @@ bool TTapeLevel::PlaceRequest() {
 
   if (StartupInfo.Menu == nullptr) return false;
   const std::string title = FormatMsg(msg::PlaceRequestTitle, {tapeName_});
-  const int chosen = StartupInfo.Menu(StartupInfo.ModuleNumber, -1, -1, 0, FMENU_SHOWAMPERSAND, title.c_str(),
-                                      GetMsg(msg::PlaceRequestBottom), "PlaceRequest", nullptr, nullptr,
-                                      entries.data(), count);
+  const int chosen =
+      StartupInfo.Menu(StartupInfo.ModuleNumber, -1, -1, 0, FMENU_SHOWAMPERSAND, title.c_str(),
+                       GetMsg(msg::PlaceRequestBottom), "PlaceRequest", nullptr, nullptr, entries.data(), count);
   if (chosen < 0) return false;
   return SubmitRequest();
 }
@@ -165,8 +161,8 @@ bool TTapeLevel::SubmitRequest() {
       return false;
     } catch (const std::runtime_error&) {
       const int button = FarMessage(FMSG_WARNING, "RequestProblems",
-                                    {int{msg::RequestProblemsTitle}, int{msg::RequestFileUnwritable},
-                                     requestFileName_, int{msg::Retry}, int{msg::Cancel}},
+                                    {int{msg::RequestProblemsTitle}, int{msg::RequestFileUnwritable}, requestFileName_,
+                                     int{msg::Retry}, int{msg::Cancel}},
                                     2);
       if (button != 0) return false;
     }

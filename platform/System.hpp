@@ -223,7 +223,7 @@ bool DeleteRegistryTree(const std::string& path);
 // ---- Console ---------------------------------------------------------------
 
 struct ConsoleInfo {
-  int width = 0;   // screen buffer size, not only the visible window
+  int width = 0;  // screen buffer size, not only the visible window
   int height = 0;
   WORD attributes = 0;
 };

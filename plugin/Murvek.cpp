@@ -33,9 +33,7 @@ void Guarded(Work&& work) {
   });
 }
 
-int HostBool(bool value) {
-  return value ? FAR_TRUE : FAR_FALSE;
-}
+int HostBool(bool value) { return value ? FAR_TRUE : FAR_FALSE; }
 
 TPlugin* InstanceOf(HANDLE hPlugin) {
   if (hPlugin == nullptr || hPlugin == kInvalidHandle) throw std::invalid_argument("No plug-in instance");
@@ -48,9 +46,7 @@ TLevel& LevelOf(HANDLE hPlugin) {
   return *plugin->CurrentLevel;
 }
 
-std::string TextOf(const char* text) {
-  return text != nullptr ? text : "";
-}
+std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
@@ -122,12 +118,10 @@ int WINAPI Configure(int ItemNumber) {
 }
 
 int WINAPI PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, int OpMode) {
-  return Guarded(FAR_FALSE,
-                 [&] { return HostBool(LevelOf(hPlugin).PutFiles(PanelItem, ItemsNumber, Move, OpMode)); });
+  return Guarded(FAR_FALSE, [&] { return HostBool(LevelOf(hPlugin).PutFiles(PanelItem, ItemsNumber, Move, OpMode)); });
 }
 
-int WINAPI GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath,
-                    int OpMode) {
+int WINAPI GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath, int OpMode) {
   return Guarded(FAR_FALSE, [&] {
     return HostBool(LevelOf(hPlugin).GetFiles(PanelItem, ItemsNumber, Move, TextOf(DestPath), OpMode));
   });

@@ -100,7 +100,8 @@ std::optional<HelpFile> HelpFile::Parse(std::string_view oemText) {
   if (file.topics_.empty()) return std::nullopt;
   // No trailing blank lines in a topic.
   for (auto& [name, t] : file.topics_)
-    while (!t.lines.empty() && PlainText(t.lines.back()).find_first_not_of(' ') == std::string::npos) t.lines.pop_back();
+    while (!t.lines.empty() && PlainText(t.lines.back()).find_first_not_of(' ') == std::string::npos)
+      t.lines.pop_back();
   return file;
 }
 

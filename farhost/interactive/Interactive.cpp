@@ -86,12 +86,12 @@ class App {
 
  private:
   struct Side {
-    bool plugin = false;            // shows the plug-in's instance
-    bool info = false;              // shows the information panel
-    Panel folder;                   // the folder this side shows (or showed before the plug-in)
-    int top = 0;                    // first row shown
-    int virtualCursor = -1;         // on a virtual entry: its index
-    std::vector<ItemCopy> virtuals; // the plug-in's virtual entries for the folder
+    bool plugin = false;             // shows the plug-in's instance
+    bool info = false;               // shows the information panel
+    Panel folder;                    // the folder this side shows (or showed before the plug-in)
+    int top = 0;                     // first row shown
+    int virtualCursor = -1;          // on a virtual entry: its index
+    std::vector<ItemCopy> virtuals;  // the plug-in's virtual entries for the folder
   };
 
   // ---- State ----
@@ -195,8 +195,7 @@ void App::Draw() {
     Side& s = sides_[side];
     if (s.info) {
       static const json::Value kNone;
-      tui::DrawInfoPanel(term_, box, PluginOpen() ? host_.InstancePanel(instance_)->openInfo : kNone,
-                         side == active_);
+      tui::DrawInfoPanel(term_, box, PluginOpen() ? host_.InstancePanel(instance_)->openInfo : kNone, side == active_);
       continue;
     }
     Panel& panel = PanelOf(side);
@@ -508,8 +507,8 @@ void App::Find() {
     for (std::size_t i = 0; i < panel.items.size(); ++i)
       if (panel.items[i].Name() == keepCurrent) panel.current = static_cast<int>(i);
   }
-  MenuRequest menu{0, "Find: " + *mask,
-                   std::to_string(hits.size()) + " found in " + std::to_string(folders) + " folders", "", {}};
+  MenuRequest menu{
+      0, "Find: " + *mask, std::to_string(hits.size()) + " found in " + std::to_string(folders) + " folders", "", {}};
   for (const auto& hit : hits) menu.items.push_back({hit, false, false, false});
   if (hits.empty()) menu.items.push_back({"(nothing found)", false, false, false});
   ui_.ShowMenu(menu);
@@ -624,6 +623,7 @@ bool App::Handle(Key key) {
   Panel& panel = PanelOf(active_);
   int rows = BoxOf(active_).Rows();
   int cursor = Cursor(active_);
+  // clang-format off
   if (key.Is(vk::Tab)) active_ = 1 - active_;
   else if (key.Is(vk::Down)) SetCursor(active_, cursor + 1);
   else if (key.Is(vk::Up)) SetCursor(active_, cursor - 1);
@@ -633,12 +633,14 @@ bool App::Handle(Key key) {
   else if (key.Is(vk::End)) SetCursor(active_, 1 << 30);
   else if (key.Is(vk::Enter) || key.Is(vk::PgDn, PKF_CONTROL)) Enter(active_);
   else if (key.Is(vk::PgUp, PKF_CONTROL)) Up(active_);
+  // clang-format on
   else if (key.Is(vk::Ins) || key.Is(vk::Space, PKF_SHIFT)) {
     if (s.virtualCursor < 0 && !panel.items.empty()) {
       ItemCopy& item = panel.items[static_cast<std::size_t>(cursor)];
       if (item.Name() != "..") item.flags ^= PPIF_SELECTED;
       SetCursor(active_, cursor + 1);
     }
+    // clang-format off
   } else if (key.Is(vk::F(5))) Copy();
   else if (key.Is(vk::F(7))) MakeFolder();
   else if (key.Is(vk::F(3))) View();
@@ -650,9 +652,12 @@ bool App::Handle(Key key) {
   else if (key.Is(vk::F(1), PKF_ALT)) DisksMenu(0, false);
   else if (key.Is(vk::F(2), PKF_ALT)) DisksMenu(1, false);
   else if (key.Is(vk::F(11))) DisksMenu(active_, true);
+  // clang-format on
   else if (key.Is(vk::F(1))) {
-    if (s.plugin && PluginOpen()) ui_.ShowHelp("Contents");
-    else ui_.ShowText("farhost keys", std::vector<std::string>(std::begin(kKeysHelp), std::end(kKeysHelp)));
+    if (s.plugin && PluginOpen())
+      ui_.ShowHelp("Contents");
+    else
+      ui_.ShowText("farhost keys", std::vector<std::string>(std::begin(kKeysHelp), std::end(kKeysHelp)));
   } else if (key.Is(vk::F(10))) {
     return !ClosePlugin();
   }

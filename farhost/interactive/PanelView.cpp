@@ -98,11 +98,11 @@ void DrawFilePanel(Terminal& terminal, const PanelBox& box, const Panel& panel, 
     bool virtualEntry = i >= realCount;
     bool selected = (item.flags & PPIF_SELECTED) != 0;
     bool current = look.active && static_cast<int>(i) == look.cursor;
-    Color color = current                 ? (selected ? Color::CursorSelected : Color::Cursor)
-                  : selected              ? Color::PanelSelected
-                  : virtualEntry          ? Color::PanelVirtual
-                  : IsFolderItem(item)    ? Color::PanelFolder
-                                          : Color::Panel;
+    Color color = current              ? (selected ? Color::CursorSelected : Color::Cursor)
+                  : selected           ? Color::PanelSelected
+                  : virtualEntry       ? Color::PanelVirtual
+                  : IsFolderItem(item) ? Color::PanelFolder
+                                       : Color::Panel;
     int y = y1 + 2 + row;
     terminal.Put(y, x1 + 1, ItemName(item, look.oemNames || virtualEntry), color, nameWidth, true);
     if (sizeWidth) terminal.Put(y, sizeX, RightAligned(SizeText(item), sizeWidth), color, sizeWidth, true);

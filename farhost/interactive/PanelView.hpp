@@ -19,8 +19,8 @@ struct PanelBox {
 };
 
 struct PanelLook {
-  std::string title;                                // UTF-8
-  std::string bottom;                               // UTF-8, in the bottom line
+  std::string title;   // UTF-8
+  std::string bottom;  // UTF-8, in the bottom line
   bool active = false;
   bool oemNames = false;                            // plug-in items: names and descriptions are OEM
   const std::vector<ItemCopy>* virtuals = nullptr;  // the plug-in's virtual entries, shown after the items

@@ -36,12 +36,12 @@ void DefineXtermKeys() {
     int vk;
   };
   static const Seq kSeqs[] = {
-      {"\033[1;%dP", vk::F(1)},   {"\033[1;%dQ", vk::F(2)},   {"\033[1;%dR", vk::F(3)},   {"\033[1;%dS", vk::F(4)},
-      {"\033[15;%d~", vk::F(5)},  {"\033[17;%d~", vk::F(6)},  {"\033[18;%d~", vk::F(7)},  {"\033[19;%d~", vk::F(8)},
-      {"\033[20;%d~", vk::F(9)},  {"\033[21;%d~", vk::F(10)}, {"\033[23;%d~", vk::F(11)}, {"\033[24;%d~", vk::F(12)},
-      {"\033[1;%dA", vk::Up},     {"\033[1;%dB", vk::Down},   {"\033[1;%dC", vk::Right},  {"\033[1;%dD", vk::Left},
-      {"\033[1;%dH", vk::Home},   {"\033[1;%dF", vk::End},    {"\033[5;%d~", vk::PgUp},   {"\033[6;%d~", vk::PgDn},
-      {"\033[2;%d~", vk::Ins},    {"\033[3;%d~", vk::Del},
+      {"\033[1;%dP", vk::F(1)},  {"\033[1;%dQ", vk::F(2)},   {"\033[1;%dR", vk::F(3)},   {"\033[1;%dS", vk::F(4)},
+      {"\033[15;%d~", vk::F(5)}, {"\033[17;%d~", vk::F(6)},  {"\033[18;%d~", vk::F(7)},  {"\033[19;%d~", vk::F(8)},
+      {"\033[20;%d~", vk::F(9)}, {"\033[21;%d~", vk::F(10)}, {"\033[23;%d~", vk::F(11)}, {"\033[24;%d~", vk::F(12)},
+      {"\033[1;%dA", vk::Up},    {"\033[1;%dB", vk::Down},   {"\033[1;%dC", vk::Right},  {"\033[1;%dD", vk::Left},
+      {"\033[1;%dH", vk::Home},  {"\033[1;%dF", vk::End},    {"\033[5;%d~", vk::PgUp},   {"\033[6;%d~", vk::PgDn},
+      {"\033[2;%d~", vk::Ins},   {"\033[3;%d~", vk::Del},
   };
   char buffer[32];
   for (const Seq& s : kSeqs) {
@@ -54,17 +54,16 @@ void DefineXtermKeys() {
   static const char* const kPlainF[] = {"\033OP",   "\033OQ",   "\033OR",   "\033OS",   "\033[15~", "\033[17~",
                                         "\033[18~", "\033[19~", "\033[20~", "\033[21~", "\033[23~", "\033[24~"};
   for (int n = 1; n <= 12; ++n) define_key(kPlainF[n - 1], kOwnKeyBase + (1 << 8) + vk::F(n));
-  static const char* const kLinuxF[] = {"\033[[A", "\033[[B", "\033[[C", "\033[[D", "\033[[E",
+  static const char* const kLinuxF[] = {"\033[[A",  "\033[[B",  "\033[[C",  "\033[[D", "\033[[E",
                                         "\033[11~", "\033[12~", "\033[13~", "\033[14~"};
   const int kLinuxVk[] = {vk::F(1), vk::F(2), vk::F(3), vk::F(4), vk::F(5), vk::F(1), vk::F(2), vk::F(3), vk::F(4)};
   for (int i = 0; i < 9; ++i) define_key(kLinuxF[i], kOwnKeyBase + (1 << 8) + kLinuxVk[i]);
   // Editing and moving keys in the forms of xterm, rxvt and tmux.
   const Seq kPlainKeys[] = {
-      {"\033[1~", vk::Home}, {"\033[7~", vk::Home}, {"\033[H", vk::Home},  {"\033OH", vk::Home},
-      {"\033[4~", vk::End},  {"\033[8~", vk::End},  {"\033[F", vk::End},   {"\033OF", vk::End},
-      {"\033[2~", vk::Ins},  {"\033[3~", vk::Del},  {"\033[5~", vk::PgUp}, {"\033[6~", vk::PgDn},
-      {"\033[A", vk::Up},    {"\033[B", vk::Down},  {"\033[C", vk::Right}, {"\033[D", vk::Left},
-      {"\033OA", vk::Up},    {"\033OB", vk::Down},  {"\033OC", vk::Right}, {"\033OD", vk::Left},
+      {"\033[1~", vk::Home}, {"\033[7~", vk::Home}, {"\033[H", vk::Home}, {"\033OH", vk::Home},  {"\033[4~", vk::End},
+      {"\033[8~", vk::End},  {"\033[F", vk::End},   {"\033OF", vk::End},  {"\033[2~", vk::Ins},  {"\033[3~", vk::Del},
+      {"\033[5~", vk::PgUp}, {"\033[6~", vk::PgDn}, {"\033[A", vk::Up},   {"\033[B", vk::Down},  {"\033[C", vk::Right},
+      {"\033[D", vk::Left},  {"\033OA", vk::Up},    {"\033OB", vk::Down}, {"\033OC", vk::Right}, {"\033OD", vk::Left},
   };
   for (const Seq& s : kPlainKeys) define_key(s.format, kOwnKeyBase + (1 << 8) + s.vk);
 }
@@ -80,12 +79,14 @@ Key FromCurses(int code) {
   }
   if (code >= KEY_F(1) && code <= KEY_F(63)) {
     int n = code - KEY_F(0);
-    static const unsigned kStates[] = {0, PKF_SHIFT, PKF_CONTROL, PKF_CONTROL | PKF_SHIFT, PKF_ALT, PKF_ALT | PKF_SHIFT};
+    static const unsigned kStates[] = {0,       PKF_SHIFT,          PKF_CONTROL, PKF_CONTROL | PKF_SHIFT,
+                                       PKF_ALT, PKF_ALT | PKF_SHIFT};
     key.vk = vk::F((n - 1) % 12 + 1);
     key.state = kStates[(n - 1) / 12];
     return key;
   }
   switch (code) {
+    // clang-format off
     case KEY_UP: key.vk = vk::Up; break;
     case KEY_DOWN: key.vk = vk::Down; break;
     case KEY_LEFT: key.vk = vk::Left; break;
@@ -109,6 +110,7 @@ Key FromCurses(int code) {
     case KEY_SDC: key.vk = vk::Del; key.state = PKF_SHIFT; break;
     case KEY_RESIZE: key.resize = true; break;
     default: break;
+      // clang-format on
   }
   return key;
 }
@@ -132,9 +134,11 @@ Key FromChar(wint_t ch) {
     key.state = PKF_CONTROL;
   } else {
     key.ch = static_cast<char32_t>(ch);
+    // clang-format off
     if (ch >= 'a' && ch <= 'z') key.vk = static_cast<int>(ch) - 'a' + 'A';
     else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) key.vk = static_cast<int>(ch);
     else if (ch == ' ') key.vk = vk::Space;
+    // clang-format on
   }
   return key;
 }
@@ -216,6 +220,7 @@ Terminal::Terminal() {
       short fg, bg;
     };
     const Def kDefs[] = {
+        // clang-format off
         {Color::Panel, COLOR_CYAN, COLOR_BLUE},         {Color::PanelFolder, COLOR_WHITE, COLOR_BLUE},
         {Color::PanelSelected, COLOR_YELLOW, COLOR_BLUE}, {Color::PanelVirtual, COLOR_GREEN, COLOR_BLUE},
         {Color::Cursor, COLOR_BLACK, COLOR_CYAN},       {Color::CursorSelected, COLOR_YELLOW, COLOR_CYAN},
@@ -227,6 +232,7 @@ Terminal::Terminal() {
         {Color::Viewer, COLOR_CYAN, COLOR_BLUE},        {Color::HelpText, COLOR_BLACK, COLOR_CYAN},
         {Color::HelpHighlight, COLOR_WHITE, COLOR_CYAN}, {Color::HelpLink, COLOR_YELLOW, COLOR_CYAN},
         {Color::HelpLinkCurrent, COLOR_WHITE, COLOR_BLACK}, {Color::CommandLine, COLOR_WHITE, COLOR_BLACK},
+        // clang-format on
     };
     for (const Def& d : kDefs) init_pair(Pair(d.c), d.fg, d.bg);
   }

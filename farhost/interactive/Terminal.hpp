@@ -11,15 +11,15 @@
 namespace farhost::tui {
 
 enum class Color {
-  Panel = 1,     // panel text
-  PanelFolder,   // folders
-  PanelSelected, // items selected with Ins
-  PanelVirtual,  // virtual entries the plug-in adds to a folder
-  Cursor,        // the current item of the active panel
+  Panel = 1,      // panel text
+  PanelFolder,    // folders
+  PanelSelected,  // items selected with Ins
+  PanelVirtual,   // virtual entries the plug-in adds to a folder
+  Cursor,         // the current item of the active panel
   CursorSelected,
-  PanelTitle,    // title of the active panel
+  PanelTitle,  // title of the active panel
   Dialog,
-  DialogFocus,   // focused field or button
+  DialogFocus,  // focused field or button
   DialogEdit,
   Warning,
   WarningFocus,
@@ -50,8 +50,8 @@ struct Key {
 // Virtual key codes the host's keys use.
 namespace vk {
 inline constexpr int Back = 0x08, Tab = 0x09, Enter = 0x0D, Esc = 0x1B, Space = 0x20, PgUp = 0x21, PgDn = 0x22,
-                     End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28, Ins = 0x2D,
-                     Del = 0x2E, F1 = 0x70;
+                     End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28, Ins = 0x2D, Del = 0x2E,
+                     F1 = 0x70;
 inline constexpr int F(int n) { return F1 + n - 1; }
 }  // namespace vk
 

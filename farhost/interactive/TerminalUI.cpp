@@ -453,8 +453,8 @@ void TerminalUI::ShowText(const std::string& title, const std::vector<std::strin
       line = left < static_cast<int>(chars.size()) ? FromChars(chars.substr(left)) : "";
       terminal_.Put(row + 1, 0, line, Color::Viewer, width, true);
     }
-    terminal_.Put(terminal_.Height() - 1, 0, " Esc/F3/F10 close   arrows, PgUp, PgDn, Home, End scroll", Color::KeyLabel,
-                  width, true);
+    terminal_.Put(terminal_.Height() - 1, 0, " Esc/F3/F10 close   arrows, PgUp, PgDn, Home, End scroll",
+                  Color::KeyLabel, width, true);
     terminal_.Show();
     Key key = terminal_.ReadKey();
     if (key.resize) continue;
@@ -481,7 +481,8 @@ void TerminalUI::ShowHelp(const std::string& first) {
   int top = 0, link = 0;
   while (!trail.empty()) {
     const HelpTopic* topic = help_->Topic(trail.back());
-    HelpTopic missing{"Help", {{HelpSpan{HelpSpan::Kind::Plain, "Topic \"" + trail.back() + "\" is not in the help file", ""}}}};
+    HelpTopic missing{
+        "Help", {{HelpSpan{HelpSpan::Kind::Plain, "Topic \"" + trail.back() + "\" is not in the help file", ""}}}};
     if (!topic) topic = &missing;
     // The links of the topic, in reading order: line and span index.
     std::vector<std::pair<int, int>> links;
@@ -504,11 +505,11 @@ void TerminalUI::ShowHelp(const std::string& first) {
       const HelpLine& line = topic->lines[top + row];
       for (int s = 0; s < static_cast<int>(line.size()); ++s) {
         const HelpSpan& span = line[s];
-        Color color = span.kind == HelpSpan::Kind::Highlight ? Color::HelpHighlight
-                      : span.kind == HelpSpan::Kind::Link
-                          ? (!links.empty() && links[link] == std::pair{top + row, s} ? Color::HelpLinkCurrent
-                                                                                      : Color::HelpLink)
-                          : Color::HelpText;
+        Color color =
+            span.kind == HelpSpan::Kind::Highlight ? Color::HelpHighlight
+            : span.kind == HelpSpan::Kind::Link
+                ? (!links.empty() && links[link] == std::pair{top + row, s} ? Color::HelpLinkCurrent : Color::HelpLink)
+                : Color::HelpText;
         int room = x + width - 2 - col;
         if (room <= 0) break;
         terminal_.Put(row + 1, col, span.text, color, room);

@@ -31,8 +31,19 @@ unsigned CodePageFromEnvironment(const char* name, unsigned fallback) {
 
 bool IsSingleByte(unsigned codePage) {
   switch (codePage) {
-    case 932: case 936: case 949: case 950: case 1361: case 20932: case 51932: case 51936: case 51949:
-    case 52936: case 54936: case 65000: case 65001:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 20932:
+    case 51932:
+    case 51936:
+    case 51949:
+    case 52936:
+    case 54936:
+    case 65000:
+    case 65001:
       return false;
     default:
       return true;

@@ -71,7 +71,9 @@ bool FillConsoleOutputCharacter(char ch, DWORD count, int x, int y) {
   auto size = TerminalSize();
   if (!size || x < 0 || y < 0 || x >= size->ws_col || y >= size->ws_row) return false;
   const std::string cell = ForTerminal(std::string_view(&ch, 1), GetOEMCP());
-  std::string out = "\x1b" "7";
+  std::string out =
+      "\x1b"
+      "7";
   DWORD left = count;
   for (int row = y, column = x; left > 0 && row < size->ws_row; ++row, column = 0) {
     const DWORD run = std::min<DWORD>(left, static_cast<DWORD>(size->ws_col - column));
@@ -79,7 +81,9 @@ bool FillConsoleOutputCharacter(char ch, DWORD count, int x, int y) {
     for (DWORD i = 0; i < run; ++i) out += cell;
     left -= run;
   }
-  out += "\x1b" "8";
+  out +=
+      "\x1b"
+      "8";
   return WriteOut(out);
 }
 

@@ -63,7 +63,6 @@ std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit
   return data;
 }
 
-
 }  // namespace
 
 DWORD GetFileAttributes(const std::string& path) {
@@ -122,7 +121,8 @@ NewName MoveFileNoReplace(const std::string& from, const std::string& to) {
   auto nativeFrom = NativePath(from);
   auto nativeTo = NativePath(to);
   if (!nativeFrom || !nativeTo) return NewName::Failed;
-  if (::renameat2(AT_FDCWD, nativeFrom->c_str(), AT_FDCWD, nativeTo->c_str(), RENAME_NOREPLACE) == 0) return NewName::Made;
+  if (::renameat2(AT_FDCWD, nativeFrom->c_str(), AT_FDCWD, nativeTo->c_str(), RENAME_NOREPLACE) == 0)
+    return NewName::Made;
   if (errno == EEXIST) return NewName::Taken;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return NewName::Failed;
   // A file system without the flag: a hard link is made only when the name
@@ -142,7 +142,9 @@ bool RemoveDirectory(const std::string& path) {
   return native && ::rmdir(native->c_str()) == 0;
 }
 
-std::optional<std::string> ReadSharedFile(const std::string& path) { return ReadPrefix(path, std::string().max_size()); }
+std::optional<std::string> ReadSharedFile(const std::string& path) {
+  return ReadPrefix(path, std::string().max_size());
+}
 
 std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes) {
   return ReadPrefix(path, maxBytes);
@@ -213,7 +215,8 @@ std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMas
     std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !detail::MatchesWildcard(mask, name)) continue;
     struct stat st;
-    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 && ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 &&
+        ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       continue;  // vanished while listed
     }
     FindRecord record;

@@ -58,12 +58,14 @@ class Converter {
 
 std::string CharsetName(unsigned codePage) {
   switch (codePage) {
+    // clang-format off
     case 65001: return "UTF-8";
     case 20866: return "KOI8-R";
     case 21866: return "KOI8-U";
     case 28591: return "ISO-8859-1";
     case 28595: return "ISO-8859-5";
     default: return "CP" + std::to_string(codePage);
+      // clang-format on
   }
 }
 

@@ -90,7 +90,8 @@ DWORD AttributesOf(std::string_view name, const struct stat& st) {
 FILETIME FileTimeOf(const struct timespec& ts) {
   const std::int64_t seconds = static_cast<std::int64_t>(ts.tv_sec) + kSecondsFrom1601To1970;
   if (seconds < 0) return MakeFileTime(0);
-  return MakeFileTime(static_cast<std::uint64_t>(seconds) * kTicksPerSecond + static_cast<std::uint64_t>(ts.tv_nsec) / 100);
+  return MakeFileTime(static_cast<std::uint64_t>(seconds) * kTicksPerSecond +
+                      static_cast<std::uint64_t>(ts.tv_nsec) / 100);
 }
 
 bool IsReadOnlyFile(const std::string& nativePath) {

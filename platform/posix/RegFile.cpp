@@ -85,7 +85,8 @@ std::optional<std::string> ReadQuoted(std::string_view line, std::size_t& pos) {
 }
 
 // "xx,xx,..." with '\' continuing the list on the following lines.
-std::optional<std::string> ReadHexBytes(std::string_view first, const std::vector<std::string_view>& lines, std::size_t& i) {
+std::optional<std::string> ReadHexBytes(std::string_view first, const std::vector<std::string_view>& lines,
+                                        std::size_t& i) {
   std::string list;
   std::string_view part = Trim(first);
   while (!part.empty() && part.back() == '\\' && i + 1 < lines.size()) {
@@ -217,7 +218,8 @@ std::string FormatValue(const RegEntry& value) {
     line += Quote(std::string_view(value.data).substr(0, value.data.size() - 1));
   } else if (value.type == kRegDword && value.data.size() == 4) {
     DWORD number = 0;
-    for (int n = 3; n >= 0; --n) number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(n)]);
+    for (int n = 3; n >= 0; --n)
+      number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(n)]);
     char text[9];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(number));
     line += "dword:";

@@ -85,8 +85,8 @@ bool IsRegularFile(const std::string& path) {
 bool NameExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 NewName CreateNewFile(const std::string& path, std::string_view data) {
-  FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.ok()) return IsTakenError(::GetLastError()) ? NewName::Taken : NewName::Failed;
   bool written = true;
   while (written && !data.empty()) {
@@ -131,8 +131,8 @@ std::optional<FileStamp> GetFileStamp(const std::string& path) {
     return std::nullopt;
   }
   const std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  const std::uint64_t lastWrite = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                  data.ftLastWriteTime.dwLowDateTime;
+  const std::uint64_t lastWrite =
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   return FileStamp{size, lastWrite};
 }
 
@@ -198,7 +198,8 @@ std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMas
     record.lastWriteTime = data.ftLastWriteTime;
     record.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     record.name = name;
-    record.alternateName.assign(data.cAlternateFileName, ::strnlen(data.cAlternateFileName, sizeof data.cAlternateFileName));
+    record.alternateName.assign(data.cAlternateFileName,
+                                ::strnlen(data.cAlternateFileName, sizeof data.cAlternateFileName));
     found.push_back(std::move(record));
   } while (::FindNextFileA(search, &data));
   ::FindClose(search);

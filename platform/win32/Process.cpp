@@ -60,7 +60,8 @@ DWORD Process::Wait() {
   if (!impl_) return 0xFFFFFFFFu;
   if (!impl_->exitCode) {
     DWORD code = 0xFFFFFFFFu;
-    if (::WaitForSingleObject(impl_->process, INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(impl_->process, &code)) {
+    if (::WaitForSingleObject(impl_->process, INFINITE) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(impl_->process, &code)) {
       code = 0xFFFFFFFFu;
     }
     impl_->exitCode = code;

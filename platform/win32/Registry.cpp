@@ -54,7 +54,8 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   const std::string subKey = SubKey(path);
   LONG status = ::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_ALL_ACCESS, &impl->key);
-  if (status == ERROR_ACCESS_DENIED) status = ::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &impl->key);
+  if (status == ERROR_ACCESS_DENIED)
+    status = ::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &impl->key);
   if (status != ERROR_SUCCESS) {
     impl->key = nullptr;
     return std::nullopt;

@@ -86,7 +86,9 @@ class ToolRun : public ::testing::Test {
                         Entry("DOCS\\SUB\\B.TXT", 1)});
   }
 
-  void File(const std::string& name, const std::string& content) { ASSERT_TRUE(sys::WriteNewFile(root + name, content)); }
+  void File(const std::string& name, const std::string& content) {
+    ASSERT_TRUE(sys::WriteNewFile(root + name, content));
+  }
   std::string Content(const std::string& name) { return sys::ReadSharedFile(root + name).value_or("<missing>"); }
   // A catalogue entry: a file of the given size, else a folder; every file
   // dated 1995-06-30 12:34:56.
@@ -146,7 +148,8 @@ TEST_F(ToolRun, CarriesEveryCommandOutAgainstTheStore) {
   EXPECT_EQ(Content("\\TAPES\\STORE\\TAPE1\\PHOTOS\\NEW.TXT"), "new");
   EXPECT_TRUE(IsFolder(root + "\\TAPES\\STORE\\TAPE1\\PHOTOS\\PHOTOS"));
   const std::string log = Log();
-  EXPECT_NE(log.find("avcom-sim: request " + root + "\\REQ.000\r\navcom-sim: tape TAPE1 mounted\r\n"), std::string::npos)
+  EXPECT_NE(log.find("avcom-sim: request " + root + "\\REQ.000\r\navcom-sim: tape TAPE1 mounted\r\n"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("PUTFILE <" + root + "\\SRC\\> <NEW.TXT> <\\PHOTOS\\>: done\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("DISMOUNT: done\r\navcom-sim: exit code 0: Every command was carried out\r\n"), std::string::npos)
@@ -211,7 +214,8 @@ TEST_F(ToolRun, StopsAtTheFirstCommandThatFails) {
 }
 
 TEST_F(ToolRun, MountsTheTapeThatHoldsEveryGet) {
-  for (const char* folder : {"\\TAPES\\STORE\\TAPE2", "\\TAPES\\STORE\\TAPE2\\DOCS"}) sys::CreateDirectory(root + folder);
+  for (const char* folder : {"\\TAPES\\STORE\\TAPE2", "\\TAPES\\STORE\\TAPE2\\DOCS"})
+    sys::CreateDirectory(root + folder);
   File("\\TAPES\\STORE\\TAPE2\\DOCS\\ONLY2.TXT", "2");
   Catalogue("TAPE2", {Entry("DOCS\\ONLY2.TXT", 1)});
   EXPECT_EQ(Run("GETFILE <DOCS\\> <ONLY2.TXT> <$\\OUT\\>\r\nGETFILE <DOCS> <ONLY2.TXT> <$\\OUT\\>"), kDone);
@@ -331,7 +335,11 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
          ASSERT_NE(FindEntry(tape, "PHOTOS\\DIR\\C.TXT"), nullptr);
          ASSERT_NE(FindEntry(tape, "NEW.TXT"), nullptr);
        }},
-      {"a put replaces the catalogue's entry of that name", [&] { File("\\SRC\\README.TXT", "read me anew"); return true; },
+      {"a put replaces the catalogue's entry of that name",
+       [&] {
+         File("\\SRC\\README.TXT", "read me anew");
+         return true;
+       },
        "PUTFILE <$\\SRC\\> <readme.txt> <>", kDone,
        [&] {
          const tdr::Tape tape = ReadCatalogue("TAPE1");
@@ -350,7 +358,12 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
            EXPECT_EQ(stamp->time, catalogueTime) << file;
          }
        }},
-      {"a name the catalogue cannot hold is refused", [&] { File("\\SRC\\LONGNAME.TEXT", "l"); return true; }, "PUTFILE <$\\SRC\\> <LONGNAME.TEXT> <>", kNameTooLong,
+      {"a name the catalogue cannot hold is refused",
+       [&] {
+         File("\\SRC\\LONGNAME.TEXT", "l");
+         return true;
+       },
+       "PUTFILE <$\\SRC\\> <LONGNAME.TEXT> <>", kNameTooLong,
        [&] { EXPECT_FALSE(sys::FileExists(root + "\\TAPES\\STORE\\TAPE1\\LONGNAME.TEXT")); }},
       {"a put the tape has no room for",
        [&] {
@@ -361,7 +374,8 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
        },
        "PUTFILE <$\\SRC\\> <NEW.TXT> <>", kTapeFull,
        [&] { EXPECT_FALSE(sys::FileExists(root + "\\TAPES\\STORE\\TAPE1\\NEW.TXT")); }},
-      {"a damaged catalogue", [&] {
+      {"a damaged catalogue",
+       [&] {
          SetReadOnly(CataloguePath("TAPE1"), false);
          File("\\TAPES\\TAPE1.TDR", std::string(200, '\x01'));
          SetReadOnly(CataloguePath("TAPE1"), true);
@@ -370,19 +384,25 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
        "MAKEDIR <> <X>", kCatalogueDamaged, [&] { EXPECT_FALSE(IsFolder(root + "\\TAPES\\STORE\\TAPE1\\X")); }},
       {"a get into its own source is refused", nullptr, "GETDIR <> <DOCS> <$\\TAPES\\STORE\\TAPE1\\DOCS\\SUB\\>",
        kDestinationDenied, [&] { EXPECT_FALSE(IsFolder(root + "\\TAPES\\STORE\\TAPE1\\DOCS\\SUB\\DOCS")); }},
-      {"the operator's cassette is mounted", [&] {
+      {"the operator's cassette is mounted",
+       [&] {
          sys::CreateDirectory(root + "\\TAPES\\STORE\\TAPE2");
          Catalogue("TAPE2", {Entry("OLD.TXT", 1)});
          File("\\TAPES\\STORE\\RECORDER.TXT", " tape2 \r\n");
          return true;
        },
-       "MAKEDIR <> <X>", kDone, [&] {
+       "MAKEDIR <> <X>", kDone,
+       [&] {
          EXPECT_TRUE(IsFolder(root + "\\TAPES\\STORE\\TAPE2\\X"));
          EXPECT_NE(FindEntry(ReadCatalogue("TAPE2"), "X"), nullptr);
          EXPECT_EQ(FindEntry(ReadCatalogue("TAPE1"), "X"), nullptr);
        }},
-      {"an empty recorder", [&] { File("\\TAPES\\STORE\\RECORDER.TXT", ""); return true; }, "MAKEDIR <> <X>", kNoTape,
-       nullptr},
+      {"an empty recorder",
+       [&] {
+         File("\\TAPES\\STORE\\RECORDER.TXT", "");
+         return true;
+       },
+       "MAKEDIR <> <X>", kNoTape, nullptr},
 #ifndef _WIN32
       {"a get onto a full disk keeps the file it would replace",
        [&] {
@@ -396,20 +416,25 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
          EXPECT_EQ(Content("\\OUT\\BIG.DAT"), "the old file");
          ::umount2(Native(root + "\\OUT").c_str(), MNT_DETACH);
        }},
-      {"a get through a link out of the store", [&] {
+      {"a get through a link out of the store",
+       [&] {
          sys::CreateDirectory(root + "\\ELSEWHERE");
          File("\\ELSEWHERE\\SECRET.TXT", "secret");
-         return ::symlink(Native(root + "\\ELSEWHERE").c_str(), Native(root + "\\TAPES\\STORE\\TAPE1\\OUTSIDE").c_str()) == 0;
+         return ::symlink(Native(root + "\\ELSEWHERE").c_str(),
+                          Native(root + "\\TAPES\\STORE\\TAPE1\\OUTSIDE").c_str()) == 0;
        },
        "GETFILE <OUTSIDE> <SECRET.TXT> <$\\OUT\\>", kTapeFileDamaged,
        [&] { EXPECT_FALSE(sys::FileExists(root + "\\OUT\\SECRET.TXT")); }},
-      {"a put through a link out of the store", [&] {
+      {"a put through a link out of the store",
+       [&] {
          sys::CreateDirectory(root + "\\ELSEWHERE");
-         return ::symlink(Native(root + "\\ELSEWHERE").c_str(), Native(root + "\\TAPES\\STORE\\TAPE1\\OUTSIDE").c_str()) == 0;
+         return ::symlink(Native(root + "\\ELSEWHERE").c_str(),
+                          Native(root + "\\TAPES\\STORE\\TAPE1\\OUTSIDE").c_str()) == 0;
        },
        "PUTFILE <$\\SRC\\> <NEW.TXT> <OUTSIDE>", kTapeWriteError,
        [&] { EXPECT_FALSE(sys::FileExists(root + "\\ELSEWHERE\\NEW.TXT")); }},
-      {"a get of a folder holding a link out of the store", [&] {
+      {"a get of a folder holding a link out of the store",
+       [&] {
          sys::CreateDirectory(root + "\\ELSEWHERE");
          File("\\ELSEWHERE\\SECRET.TXT", "secret");
          return ::symlink(Native(root + "\\ELSEWHERE\\SECRET.TXT").c_str(),
@@ -417,7 +442,8 @@ TEST_F(ToolRun, RecordsItsWorkAndLosesNothing) {
        },
        "GETDIR <DOCS> <SUB> <$\\OUT\\>", kTapeFileDamaged,
        [&] { EXPECT_FALSE(sys::FileExists(root + "\\OUT\\SUB\\LINK.TXT")); }},
-      {"a log that cannot be written", [&] {
+      {"a log that cannot be written",
+       [&] {
          ::unlink(Native(root + "\\TAPES\\AVCOMSTR.LOG").c_str());
          return ::symlink("/dev/full", Native(root + "\\TAPES\\AVCOMSTR.LOG").c_str()) == 0;
        },

@@ -18,7 +18,7 @@ tdr::Entry Entry(const std::string& path, std::uint32_t size, const char* descri
   entry.isDir = isDir;
   entry.size = size;
   entry.attr = isDir ? 0x10 : 0x20;
-  entry.dosDate = static_cast<std::uint16_t>((21 << 9) | (3 << 5) | 14);  // 2001-03-14
+  entry.dosDate = static_cast<std::uint16_t>((21 << 9) | (3 << 5) | 14);   // 2001-03-14
   entry.dosTime = static_cast<std::uint16_t>((15 << 11) | (30 << 5) | 5);  // 15:30:10
   if (description != nullptr) entry.description = description;
   return entry;
@@ -47,11 +47,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(files);
 
     // 180000 KiB in 1800 of 3600 seconds: 100 KiB/s, 176 MiB used and free.
-    tdr::SaveFile(root + "TAPE1.TDR",
-                  tdr::Write(TapeOf({Entry("BIG.DAT", 184320000u, "The big one "), Entry("AVD00001.LOG", 10),
-                                     Entry("DOCS", 0, "Documents", true), Entry("DOCS\\README.TXT", 1000, "Read me first "),
-                                     Entry("DOCS\\NOTES", 10), Entry("DOCS\\SUB", 0, nullptr, true)})),
-                  true);
+    tdr::SaveFile(
+        root + "TAPE1.TDR",
+        tdr::Write(TapeOf({Entry("BIG.DAT", 184320000u, "The big one "), Entry("AVD00001.LOG", 10),
+                           Entry("DOCS", 0, "Documents", true), Entry("DOCS\\README.TXT", 1000, "Read me first "),
+                           Entry("DOCS\\NOTES", 10), Entry("DOCS\\SUB", 0, nullptr, true)})),
+        true);
     tdr::SaveFile(root + "TAPE2.TDR", tdr::Write(TapeOf({Entry("X\\Y.TXT", 5)})), true);
     tdr::SaveFile(root + "NEWTAPE.TDR", tdr::Write(TapeOf({Entry("A", 4096)}, 0)), true);
     tdr::SaveFile(root + "CD1.TDR", tdr::Write(TapeOf({Entry("DOCS\\README.TXT", 2048, "On the CD")})), false);

@@ -48,7 +48,7 @@ void WriteStoreFile(const std::string& path, const std::string& content) {
 }
 
 constexpr std::uint16_t kDate = (24 << 9) | (3 << 5) | 14;  // 2004-03-14
-constexpr std::uint16_t kTime = (10 << 11) | (30 << 5);      // 10:30:00
+constexpr std::uint16_t kTime = (10 << 11) | (30 << 5);     // 10:30:00
 
 tdr::Entry File(const std::string& path, const std::string& content) {
   return {path, false, static_cast<std::uint32_t>(content.size()), kDate, kTime, 0x20, std::nullopt};
@@ -76,7 +76,9 @@ void MakeSet(const std::string& set) {
   save("TAPE1", tape1);
   save("TAPE2", tape2);
   tdr::Tape odd;
-  odd.entries = {File("A<B.TXT", "x"), File("C\x01" "D.TXT", "y")};
+  odd.entries = {File("A<B.TXT", "x"), File("C\x01"
+                                            "D.TXT",
+                                            "y")};
   tdr::SaveFile(tapes + "\\ODD.TDR", tdr::Write(odd), true);
 }
 

@@ -20,9 +20,7 @@ inline std::string NativePath(std::string path) {
   return path;
 }
 
-inline std::string LangFile(const std::string& name) {
-  return NativePath(std::string(LANG_DIR) + "/" + name);
-}
+inline std::string LangFile(const std::string& name) { return NativePath(std::string(LANG_DIR) + "/" + name); }
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -30,27 +30,23 @@ const std::string kHead = ".Language=English,English\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     LanguageFile, ParsesTo,
-    testing::Values(
-        GoodCase{"HeaderOnly", ".Language=English,English", {}},
-        GoodCase{
-            "CommentsAndBlankLines",
-            "// before the header\r\n\r\n" + kHead + "// 0\r\n\"a\"\r\n   \r\n\t// 1\r\n\"b\"\r\n",
-            {"a", "b"}},
-        GoodCase{"BareLfAndNoFinalLineEnd", ".Language=English,English\n\"a\"\n\"b\"", {"a", "b"}},
-        GoodCase{"ByteOrderMark", "\xEF\xBB\xBF" + kHead + "\"a\"\r\n", {"a"}},
-        GoodCase{"EmptyEntry", kHead + "\"\"\r\n", {""}},
-        GoodCase{"BlanksAroundQuotedText", kHead + "  \"  a  \"  \t\r\n", {"  a  "}},
-        GoodCase{"Escapes", kHead + R"("say \"hi\" \\ there")" + "\r\n", {R"(say "hi" \ there)"}},
-        GoodCase{"LoneBackslashesStay",
-                 kHead + R"("C:\DIR\"  )" + "\r\n" + R"("\%s\n")" + "\n",
-                 {R"(C:\DIR\)", R"(\%s\n)"}},
-        GoodCase{"InnerQuoteStays", kHead + R"("a"b")" + "\n", {R"(a"b)"}},
-        GoodCase{"UnquotedLinesOnlyLabelEntries",
-                 kHead + "MOk\r\n\"OK\"\r\n.Options x\r\n50%\r\n\"a\"\r\n",
-                 {"OK", "a"}},
-        GoodCase{"HighBytesPassThrough",
-                 kHead + "\"\x8B\xA5\xAD\xE2\xA0\"\r\n",
-                 {"\x8B\xA5\xAD\xE2\xA0"}}),
+    testing::Values(GoodCase{"HeaderOnly", ".Language=English,English", {}},
+                    GoodCase{"CommentsAndBlankLines",
+                             "// before the header\r\n\r\n" + kHead + "// 0\r\n\"a\"\r\n   \r\n\t// 1\r\n\"b\"\r\n",
+                             {"a", "b"}},
+                    GoodCase{"BareLfAndNoFinalLineEnd", ".Language=English,English\n\"a\"\n\"b\"", {"a", "b"}},
+                    GoodCase{"ByteOrderMark", "\xEF\xBB\xBF" + kHead + "\"a\"\r\n", {"a"}},
+                    GoodCase{"EmptyEntry", kHead + "\"\"\r\n", {""}},
+                    GoodCase{"BlanksAroundQuotedText", kHead + "  \"  a  \"  \t\r\n", {"  a  "}},
+                    GoodCase{"Escapes", kHead + R"("say \"hi\" \\ there")" + "\r\n", {R"(say "hi" \ there)"}},
+                    GoodCase{"LoneBackslashesStay",
+                             kHead + R"("C:\DIR\"  )" + "\r\n" + R"("\%s\n")" + "\n",
+                             {R"(C:\DIR\)", R"(\%s\n)"}},
+                    GoodCase{"InnerQuoteStays", kHead + R"("a"b")" + "\n", {R"(a"b)"}},
+                    GoodCase{"UnquotedLinesOnlyLabelEntries",
+                             kHead + "MOk\r\n\"OK\"\r\n.Options x\r\n50%\r\n\"a\"\r\n",
+                             {"OK", "a"}},
+                    GoodCase{"HighBytesPassThrough", kHead + "\"\x8B\xA5\xAD\xE2\xA0\"\r\n", {"\x8B\xA5\xAD\xE2\xA0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -69,15 +65,14 @@ TEST_P(Refuses, WithLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     LanguageFile, Refuses,
-    testing::Values(
-        BadCase{"Empty", "", "line 1:"}, BadCase{"OnlyComments", "// a\r\n\r\n// b\r\n", "line 3:"},
-        BadCase{"EntryBeforeHeader", "// c\r\n\"a\"\r\n.Language=English,English\r\n", "line 2:"},
-        BadCase{"HeaderWithoutName", ".Language= ,English\r\n", "line 1:"},
-        BadCase{"SecondHeader", kHead + "\"a\"\r\n.Language=Russian,Russian\r\n", "line 3:"},
-        BadCase{"TruncatedEntry", kHead + "\"a\"\r\n\"unfinished", "line 3:"},
-        BadCase{"LoneQuote", kHead + "\"\r\n", "line 2:"},
-        BadCase{"TextAfterClosingQuote", kHead + "\"a\" b\r\n", "line 2:"},
-        BadCase{"NulByte", kHead + std::string("\"a\0b\"\r\n", 7), "line 2:"}),
+    testing::Values(BadCase{"Empty", "", "line 1:"}, BadCase{"OnlyComments", "// a\r\n\r\n// b\r\n", "line 3:"},
+                    BadCase{"EntryBeforeHeader", "// c\r\n\"a\"\r\n.Language=English,English\r\n", "line 2:"},
+                    BadCase{"HeaderWithoutName", ".Language= ,English\r\n", "line 1:"},
+                    BadCase{"SecondHeader", kHead + "\"a\"\r\n.Language=Russian,Russian\r\n", "line 3:"},
+                    BadCase{"TruncatedEntry", kHead + "\"a\"\r\n\"unfinished", "line 3:"},
+                    BadCase{"LoneQuote", kHead + "\"\r\n", "line 2:"},
+                    BadCase{"TextAfterClosingQuote", kHead + "\"a\" b\r\n", "line 2:"},
+                    BadCase{"NulByte", kHead + std::string("\"a\0b\"\r\n", 7), "line 2:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageFile, HeaderNamesLanguageAndDescription) {

@@ -92,8 +92,7 @@ TEST_P(ShippedFile, FormatsTakeExactlyTheirArguments) {
       continue;
     }
     auto it = kArguments.find(static_cast<int>(n));
-    EXPECT_EQ(StringPlaceholders(text), it == kArguments.end() ? 0 : it->second)
-        << "message " << n << ": " << text;
+    EXPECT_EQ(StringPlaceholders(text), it == kArguments.end() ? 0 : it->second) << "message " << n << ": " << text;
   }
 }
 
@@ -149,8 +148,7 @@ const std::vector<std::string> kTopics = {"Contents",
 TEST_P(ShippedFile, HelpHasEveryTopicAndNoDeadLink) {
   const std::string help = ReadBytes(LangFile(GetParam().hlf));
   ASSERT_FALSE(help.empty()) << GetParam().hlf;
-  const std::string header =
-      std::string(".Language=") + GetParam().language + "," + GetParam().description;
+  const std::string header = std::string(".Language=") + GetParam().language + "," + GetParam().description;
   EXPECT_EQ(help.rfind(header + "\r\n.PluginContents=", 0), 0u);
 
   std::set<std::string> topics;
@@ -163,8 +161,7 @@ TEST_P(ShippedFile, HelpHasEveryTopicAndNoDeadLink) {
   for (const std::string& topic : kTopics) EXPECT_TRUE(topics.count(topic)) << "missing @" << topic;
 
   const std::regex link("~[^~]+~@([^@]+)@");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), link); it != std::sregex_iterator();
-       ++it)
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), link); it != std::sregex_iterator(); ++it)
     EXPECT_TRUE(topics.count((*it)[1])) << "link to a missing topic: " << (*it)[0];
 }
 
@@ -183,12 +180,10 @@ TEST(ShippedFiles, RequestLinesAreTheSameInEveryLanguage) {
 TEST(ShippedFiles, RequestLinesFollowTheCommandLanguage) {
   const auto english = Load(kEnglish.lng);
   ASSERT_EQ(english.entries.size(), static_cast<std::size_t>(msg::kCount));
-  const std::map<int, std::string> expected = {{msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
-                                               {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},
-                                               {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
-                                               {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},
-                                               {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
-                                               {msg::RequestDismount, "DISMOUNT"}};
+  const std::map<int, std::string> expected = {
+      {msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"}, {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},
+      {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"}, {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},
+      {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},       {msg::RequestDismount, "DISMOUNT"}};
   for (const auto& [n, line] : expected) EXPECT_EQ(english.entries[n], line) << "message " << n;
 }
 
@@ -196,8 +191,7 @@ TEST(ShippedFiles, RequestLinesFollowTheCommandLanguage) {
 TEST(ShippedFiles, ExitCodeTextsMatchTheRequestFormatDocument) {
   const auto english = Load(kEnglish.lng);
   ASSERT_EQ(english.entries.size(), static_cast<std::size_t>(msg::kCount));
-  const std::string doc =
-      ReadBytes(langtest::NativePath(std::string(DOCS_DIR) + "/request-format.md"));
+  const std::string doc = ReadBytes(langtest::NativePath(std::string(DOCS_DIR) + "/request-format.md"));
   const std::regex row(R"(^\| (\d+) \| ([^|]+?) \| )");
   std::map<int, std::string> documented;
   std::istringstream lines(doc);

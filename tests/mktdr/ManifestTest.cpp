@@ -124,9 +124,9 @@ TEST(Manifest, SecondTapeLineAndFileHoldingEntriesAreRefused) {
 
 // What the program writes from a manifest reads back as given.
 TEST(Manifest, WrittenCatalogueHoldsTheManifestValues) {
-  const std::string bytes = tdr::Write(Parse(
-      "tape format=2 length=100 used=50\n"
-      "file \"DOCS\\\\AB CD.TXT\" 77 2000-01-02 03:04:06 0x21 \"hello\"\n"));
+  const std::string bytes =
+      tdr::Write(Parse("tape format=2 length=100 used=50\n"
+                       "file \"DOCS\\\\AB CD.TXT\" 77 2000-01-02 03:04:06 0x21 \"hello\"\n"));
   EXPECT_EQ(tdr::ReadU16(bytes, tdr::kOffFormatCode), 2);
   EXPECT_EQ(tdr::ReadU16(bytes, tdr::kOffUsedSeconds), 50);
   // The only file record follows the header.

@@ -16,7 +16,9 @@ struct DosCase {
 };
 
 WORD Date(int year, int month, int day) { return static_cast<WORD>(((year - 1980) << 9) | (month << 5) | day); }
-WORD Time(int hour, int minute, int halfSeconds) { return static_cast<WORD>((hour << 11) | (minute << 5) | halfSeconds); }
+WORD Time(int hour, int minute, int halfSeconds) {
+  return static_cast<WORD>((hour << 11) | (minute << 5) | halfSeconds);
+}
 
 TEST(SysDosDateTimeTest, ConvertsValidStampsAndRejectsTheRest) {
   const DosCase cases[] = {

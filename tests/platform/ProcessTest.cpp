@@ -61,8 +61,8 @@ TEST_F(SysProcessTest, ChildSeesItsFolderAndArgumentsAndReportsItsExitCode) {
   };
   for (const auto& run : runs) {
     const std::string report = "report-" + std::to_string(run.code) + ".txt";
-    auto process = sys::Process::Start(Quoted(run.program) + " report " + report + " " + std::to_string(run.code) + arguments,
-                                       run.workingFolder);
+    auto process = sys::Process::Start(
+        Quoted(run.program) + " report " + report + " " + std::to_string(run.code) + arguments, run.workingFolder);
     ASSERT_TRUE(process) << run.code;
     EXPECT_EQ(process->Wait(), run.code);
     EXPECT_EQ(process->Wait(), run.code);  // asked again
@@ -165,7 +165,8 @@ TEST(SysConsoleTest, PosixTerminalReceivesEscapeSequences) {
   std::string received;
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   char buffer[256];
-  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(got));
   ::close(master);
 
   ASSERT_TRUE(info);
@@ -177,9 +178,11 @@ TEST(SysConsoleTest, PosixTerminalReceivesEscapeSequences) {
   EXPECT_TRUE(titled);
   EXPECT_EQ(title, "Mur");
   EXPECT_EQ(received,
-            "\x1b[3;5H"                                    // cursor to column 4, row 2
-            "\x1b" "7\x1b[1;79Hxx\x1b[2;1Hx\x1b" "8"    // fill across a line end, cursor kept
-            "\x1b]0;Mur]vek\x07");                       // title without its control byte
+            "\x1b[3;5H"  // cursor to column 4, row 2
+            "\x1b"
+            "7\x1b[1;79Hxx\x1b[2;1Hx\x1b"
+            "8"                     // fill across a line end, cursor kept
+            "\x1b]0;Mur]vek\x07");  // title without its control byte
 }
 #endif
 

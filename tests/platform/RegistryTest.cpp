@@ -161,16 +161,16 @@ TEST_F(SysRegistryTest, PosixConcurrentWritersLoseNothing) {
 
 TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
   const std::string key = "HKEY_CURRENT_USER\\" + root + "\\Imported";
-  ASSERT_TRUE(sys::WriteNewFile(RegFile(),
-                                "REGEDIT4\r\n\r\n[" + key + "]\r\n"
-                                "\"Text\"=\"say \\\"hi\\\" C:\\\\dir\"\r\n"
-                                "@=\"default\"\r\n"
-                                "\"Number\"=dword:0001e240\r\n"
-                                "\"Expand\"=hex(2):25,54,45,4d,50,25,\\\r\n"
-                                "  00\r\n"
-                                "\"Raw\"=hex:de,AD,be,EF\r\n"
-                                "; a comment\r\n"
-                                "\"Multi\"=hex(7):61,00,00\r\n\r\n"));
+  ASSERT_TRUE(sys::WriteNewFile(RegFile(), "REGEDIT4\r\n\r\n[" + key +
+                                               "]\r\n"
+                                               "\"Text\"=\"say \\\"hi\\\" C:\\\\dir\"\r\n"
+                                               "@=\"default\"\r\n"
+                                               "\"Number\"=dword:0001e240\r\n"
+                                               "\"Expand\"=hex(2):25,54,45,4d,50,25,\\\r\n"
+                                               "  00\r\n"
+                                               "\"Raw\"=hex:de,AD,be,EF\r\n"
+                                               "; a comment\r\n"
+                                               "\"Multi\"=hex(7):61,00,00\r\n\r\n"));
   auto k = sys::RegistryKey::Open(root + "\\imported");
   ASSERT_TRUE(k);
   const struct {

@@ -23,8 +23,8 @@ inline bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // A name no other test run uses at the same time.
 inline std::string UniqueName(const std::string& prefix) {
-  static std::mt19937_64 random(std::random_device{}() ^
-                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 random(
+      std::random_device{}() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   return prefix + std::to_string(random() % 1000000000000ULL);
 }
 

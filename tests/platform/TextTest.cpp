@@ -88,8 +88,8 @@ const SplitCase kSplitCases[] = {
     {"dir\\prog\\ x", {"dir\\prog\\", "x"}},  // the program name takes backslashes as they are
     {"\"p\"x y", {"p", "x", "y"}},
     {"p \"a b\" c", {"p", "a b", "c"}},
-    {"p a\\\\b", {"p", "a\\\\b"}},  // backslashes before no quote stay
-    {"p a\\\"b", {"p", "a\"b"}},    // an odd count escapes the quote
+    {"p a\\\\b", {"p", "a\\\\b"}},        // backslashes before no quote stay
+    {"p a\\\"b", {"p", "a\"b"}},          // an odd count escapes the quote
     {"p a\\\\\"b c\"", {"p", "a\\b c"}},  // an even count halves, the quote opens
     {"p \"\"", {"p", ""}},
     {"p \"a\"\"b\"", {"p", "a\"b"}},

@@ -29,8 +29,7 @@ struct Header {
 };
 
 Header HeaderOf(const std::string& bytes) {
-  return {U32(bytes, 4), static_cast<std::uint16_t>(static_cast<std::int32_t>(U32(bytes, 16)) / 40),
-          U32(bytes, 36)};
+  return {U32(bytes, 4), static_cast<std::uint16_t>(static_cast<std::int32_t>(U32(bytes, 16)) / 40), U32(bytes, 36)};
 }
 
 std::uint64_t DirRecord(const Header& header, std::uint32_t d) {
@@ -73,9 +72,7 @@ std::uint64_t TimeOf(const void* packed) {
 }
 
 // Up to the first zero byte, as the host reads a C string.
-std::string CText(const std::string& text) {
-  return text.substr(0, text.find('\0'));
-}
+std::string CText(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 void AddItem(const std::string& bytes, const Header& header, const std::string& entry, const Position& at,
              const ListingOptions& options, std::vector<ReferenceItem>& items) {
@@ -216,8 +213,8 @@ std::vector<std::string> CandidatePaths(const std::string& bytes, std::size_t li
 std::string Describe(const ReferenceItem& item) {
   return "{" + item.fileName + " attr=" + std::to_string(item.attributes) +
          " time=" + std::to_string(item.lastWriteTime) + " size=" + std::to_string(item.size) +
-         " flags=" + std::to_string(item.flags) + " descr=" + (item.description ? "\"" + *item.description + "\"" : "none") +
-         "}";
+         " flags=" + std::to_string(item.flags) +
+         " descr=" + (item.description ? "\"" + *item.description + "\"" : "none") + "}";
 }
 
 }  // namespace refwalk

@@ -79,7 +79,8 @@ TEST_F(IndexAgainstWalk, DamagedCatalogues) {
     const auto anyDir = [&] { return static_cast<std::size_t>(1 + random() % (dirs - 1)); };
 
     std::string shuffled = good;  // levels out of order and jumping
-    for (int i = 0; i < 8; ++i) shuffled = damage::WithLevel(shuffled, anyDir(), static_cast<std::uint16_t>(random() % 6));
+    for (int i = 0; i < 8; ++i)
+      shuffled = damage::WithLevel(shuffled, anyDir(), static_cast<std::uint16_t>(random() % 6));
     const std::vector<std::pair<std::string, std::string>> shapes = {
         {"levels out of order", shuffled},
         {"a level jump", damage::WithLevel(good, anyDir(), 5)},
@@ -136,7 +137,8 @@ TEST_F(IndexAgainstWalk, HandMadeLevelSequences) {
     raw.dirTableSize = static_cast<std::int32_t>(40 * raw.dirs.size());
     const std::string bytes = tdr::WriteRaw(raw);
     std::vector<std::string> paths = PathsFor(bytes);
-    for (const char* path : {"A\\A", "A\\B", "A\\A\\A", "B", "C", "A\\C", "B\\C", "A\\D", "B\\D"}) paths.push_back(path);
+    for (const char* path : {"A\\A", "A\\B", "A\\A\\A", "B", "C", "A\\C", "B\\C", "A\\D", "B\\D"})
+      paths.push_back(path);
     TTapeLevel& level = OpenBytes(bytes);
     EXPECT_EQ(CompareWithReference(level, paths, 0), "") << "table " << t;
   }

@@ -67,12 +67,8 @@ using CatalogueLoad = TapeTest;
 namespace {
 
 // The catalogue of these bytes, as read from a file.
-std::unique_ptr<Catalogue> Of(const std::string& bytes) {
-  return std::make_unique<Catalogue>(bytes);
-}
-std::unique_ptr<Catalogue> Of(const tdr::Tape& tape) {
-  return Of(tdr::Write(tape));
-}
+std::unique_ptr<Catalogue> Of(const std::string& bytes) { return std::make_unique<Catalogue>(bytes); }
+std::unique_ptr<Catalogue> Of(const tdr::Tape& tape) { return Of(tdr::Write(tape)); }
 
 }  // namespace
 

@@ -17,9 +17,7 @@ std::string BuildFolder() {
   return self.substr(0, self.find_last_of('\\'));
 }
 
-std::string StandIn(const std::string& options) {
-  return BuildFolder() + "\\avcom-sim " + options;
-}
+std::string StandIn(const std::string& options) { return BuildFolder() + "\\avcom-sim " + options; }
 
 class RunRequestTest : public ::testing::Test {
  protected:
@@ -52,10 +50,10 @@ TEST(ExitCodes, TheLowByteCountsAndOnlyZeroIsSuccess) {
     int message;  // for a tool error
   };
   const Case cases[] = {
-      {0, ToolOutcome::Done, 0},        {256, ToolOutcome::NotRun, 0},     {1, ToolOutcome::ToolError, 74},
-      {3, ToolOutcome::ToolError, 76},  {120, ToolOutcome::ToolError, 193}, {121, ToolOutcome::ToolError, 193},
-      {127, ToolOutcome::ToolError, 193}, {259, ToolOutcome::ToolError, 76}, {128, ToolOutcome::NotRun, 0},
-      {255, ToolOutcome::NotRun, 0},    {-1, ToolOutcome::NotRun, 0},
+      {0, ToolOutcome::Done, 0},          {256, ToolOutcome::NotRun, 0},      {1, ToolOutcome::ToolError, 74},
+      {3, ToolOutcome::ToolError, 76},    {120, ToolOutcome::ToolError, 193}, {121, ToolOutcome::ToolError, 193},
+      {127, ToolOutcome::ToolError, 193}, {259, ToolOutcome::ToolError, 76},  {128, ToolOutcome::NotRun, 0},
+      {255, ToolOutcome::NotRun, 0},      {-1, ToolOutcome::NotRun, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JudgeExitCode(c.exitCode), c.outcome) << c.exitCode;
@@ -122,7 +120,9 @@ TEST_F(RunRequestTest, RetryRunsTheToolAgainOnTheSameRequest) {
   sys::DeleteFile(log);
   EXPECT_EQ(logged, "avcom-sim: exit code 42 forced\r\navcom-sim: exit code 42 forced\r\n");
   ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].items, (std::vector<std::string>{MsgText(msg::AVErrorTitle), MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeFirst + 41), MsgText(msg::Retry), MsgText(msg::Cancel)}));
+  EXPECT_EQ(host.messages[1].items,
+            (std::vector<std::string>{MsgText(msg::AVErrorTitle), MsgText(msg::AVErrorLine),
+                                      MsgText(msg::ExitCodeFirst + 41), MsgText(msg::Retry), MsgText(msg::Cancel)}));
   EXPECT_EQ(host.screensSaved, 4);  // the run's screen and the tool's, twice
   EXPECT_EQ(host.screensHeld, 0);
   EXPECT_FALSE(sys::FileExists(request));
@@ -133,8 +133,10 @@ TEST_F(RunRequestTest, ConfigureAfterAStartProblemOpensTheRequestDialog) {
   host.messageAnswers = {0, 1};
   EXPECT_FALSE(RunRequest(plugin, request));
   ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].items,
-            (std::vector<std::string>{MsgText(msg::StartAVProblemTitle), MsgText(msg::StartAVProblemLine), Settings.AVComStr, MsgText(msg::Retry), MsgText(msg::StartAVProblemConfigure), MsgText(msg::Cancel)}));
+  EXPECT_EQ(
+      host.messages[1].items,
+      (std::vector<std::string>{MsgText(msg::StartAVProblemTitle), MsgText(msg::StartAVProblemLine), Settings.AVComStr,
+                                MsgText(msg::Retry), MsgText(msg::StartAVProblemConfigure), MsgText(msg::Cancel)}));
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0].helpTopic, "ConfigurationRequestLocal");
   EXPECT_FALSE(sys::FileExists(request));

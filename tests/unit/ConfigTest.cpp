@@ -59,10 +59,11 @@ TEST_F(SettingsTest, BooleansReadAsNumbers) {
     const char* text;
     std::optional<bool> value;
   };
-  const Case cases[] = {{"1", true},          {"0", false},        {"7", true},          {"0x0", false},
-                        {"0X1f", true},       {"$0", false},       {"$A", true},         {"-1", true},
-                        {"", std::nullopt},   {"yes", std::nullopt}, {"0x", std::nullopt}, {"$", std::nullopt},
-                        {" 1", std::nullopt}, {"12a", std::nullopt}, {"99999999999", std::nullopt}};
+  const Case cases[] = {{"1", true},           {"0", false},          {"7", true},
+                        {"0x0", false},        {"0X1f", true},        {"$0", false},
+                        {"$A", true},          {"-1", true},          {"", std::nullopt},
+                        {"yes", std::nullopt}, {"0x", std::nullopt},  {"$", std::nullopt},
+                        {" 1", std::nullopt},  {"12a", std::nullopt}, {"99999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseBooleanSetting(c.text), c.value) << '"' << c.text << '"';
 
   StoreText("AddToDisksMenu", "0x0");
@@ -158,9 +159,7 @@ DialogAnswer Escape(std::function<void(FarDialogItem*)> edit) {
   };
 }
 
-void Type(FarDialogItem& item, const char* text) {
-  std::strcpy(item.Data, text);
-}
+void Type(FarDialogItem& item, const char* text) { std::strcpy(item.Data, text); }
 
 class ConfigureTest : public SettingsTest {
  protected:

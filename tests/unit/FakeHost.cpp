@@ -73,8 +73,11 @@ struct FakeHostServices {
   }
   static int WINAPI Menu(int, int, int, int, unsigned flags, const char* title, const char* bottom,
                          const char* helpTopic, const int*, int* breakCode, const FarMenuItem* items, int count) {
-    current->menus.push_back({flags, title != nullptr ? title : "", bottom != nullptr ? bottom : "",
-                              helpTopic != nullptr ? helpTopic : "", {items, items + count}});
+    current->menus.push_back({flags,
+                              title != nullptr ? title : "",
+                              bottom != nullptr ? bottom : "",
+                              helpTopic != nullptr ? helpTopic : "",
+                              {items, items + count}});
     if (breakCode != nullptr) *breakCode = -1;
     if (current->menuAnswers.empty()) return -1;
     int answer = current->menuAnswers.front();

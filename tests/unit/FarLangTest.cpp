@@ -30,7 +30,8 @@ TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
   EXPECT_EQ(call.buttons, 2);
   // An integer is a message number (its low byte); booleans and pointers
   // show as one blank; an empty owned string as an empty line.
-  const std::vector<std::string> expected{MsgText(msg::Ok), "owned", "c string", " ", " ", " ", "", MsgText(msg::PluginsMenuLine), MsgText(msg::Cancel)};
+  const std::vector<std::string> expected{
+      MsgText(msg::Ok), "owned", "c string", " ", " ", " ", "", MsgText(msg::PluginsMenuLine), MsgText(msg::Cancel)};
   EXPECT_EQ(call.items, expected);
 }
 
@@ -47,11 +48,13 @@ class FarDialogTest : public ::testing::Test {
 
   // Frame, check box bound to `checked`, edit bound to `text`, two buttons.
   FarValues Description() {
+    // clang-format off
     return {DI_DOUBLEBOX, 3, 1,  40, false, false,     0,               int{msg::RequestRemoteSubstitutions},
             DI_CHECKBOX,  5, 2,  0,  false, &checked,  0,               int{msg::RequestAddDismount},
             DI_EDIT,      5, 3,  30, true,  "History", int{DIF_HISTORY}, &text,
             DI_BUTTON,    0, 5,  0,  false, false,     0,               int{msg::Ok},
             DI_BUTTON,    0, 5,  0,  false, false,     0,               int{msg::Cancel}};
+    // clang-format on
   }
 
   // Ticks the check box, types a text and closes with the given item.

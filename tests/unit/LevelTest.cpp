@@ -74,18 +74,14 @@ TEST(Level, ShiftF3OpensTheLogFiles) {
   tapes.Write("Arvid.RPT", "report");
   host.viewed.clear();
   level.ProcessKey(VK_F3, PKF_SHIFT);
-  EXPECT_EQ(host.viewed,
-            (std::vector<std::string>{tapes.Path() + "\\AVCOMSTR.LOG", tapes.Path() + "\\Arvid.RPT"}));
+  EXPECT_EQ(host.viewed, (std::vector<std::string>{tapes.Path() + "\\AVCOMSTR.LOG", tapes.Path() + "\\Arvid.RPT"}));
 }
 
 TEST(Level, OtherKeysAreNotHandled) {
   FakeHost host;
   PlainLevel level;
-  const std::pair<int, unsigned> keys[] = {{VK_F3, 0},
-                                           {VK_F3, PKF_CONTROL | PKF_SHIFT},
-                                           {VK_F3, PKF_ALT | PKF_SHIFT},
-                                           {VK_F2, PKF_SHIFT},
-                                           {VK_F8, 0}};
+  const std::pair<int, unsigned> keys[] = {
+      {VK_F3, 0}, {VK_F3, PKF_CONTROL | PKF_SHIFT}, {VK_F3, PKF_ALT | PKF_SHIFT}, {VK_F2, PKF_SHIFT}, {VK_F8, 0}};
   for (auto [key, state] : keys) EXPECT_FALSE(level.ProcessKey(key, state)) << key << " " << state;
   EXPECT_TRUE(host.viewed.empty());
 }

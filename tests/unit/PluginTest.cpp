@@ -74,9 +74,7 @@ class PluginTest : public ::testing::Test {
   }
   void TearDown() override { LevelMakers = saved_; }
 
-  TestTapeLevel* Tape(const std::string& name) {
-    return static_cast<TestTapeLevel*>(top->tapes[name].get());
-  }
+  TestTapeLevel* Tape(const std::string& name) { return static_cast<TestTapeLevel*>(top->tapes[name].get()); }
 
   FakeHost host;
   TestTopLevel* top = nullptr;

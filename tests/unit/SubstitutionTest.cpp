@@ -74,7 +74,9 @@ TEST_F(SubstitutionTest, WarnsWithThePathAsTheRulesLeftIt) {
   const MessageCall& warning = host.messages[0];
   EXPECT_EQ(warning.flags, 1u);
   EXPECT_EQ(warning.helpTopic, "ProblemsWithF5");
-  EXPECT_EQ(warning.items, (std::vector<std::string>{MsgText(msg::NoSubstitutionTitle), MsgText(msg::NoSubstitutionLine), "D:\\OUT\\", MsgText(msg::Cancel), MsgText(msg::NoSubstitutionConfigure)}));
+  EXPECT_EQ(warning.items,
+            (std::vector<std::string>{MsgText(msg::NoSubstitutionTitle), MsgText(msg::NoSubstitutionLine), "D:\\OUT\\",
+                                      MsgText(msg::Cancel), MsgText(msg::NoSubstitutionConfigure)}));
   EXPECT_EQ(warning.buttons, 2);
   EXPECT_EQ(host.messages[1].items[2], "");
   EXPECT_TRUE(host.dialogs.empty());

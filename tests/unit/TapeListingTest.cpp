@@ -12,8 +12,8 @@ namespace {
 // Root: A (holding B), C, DOCS (README.TXT, SUB), Docs; two files at the
 // root; file counts 2, 1, 3, 0, 1, 0, 0.
 tdr::Tape Tree() {
-  return TapeOf({File("R1"), File("R2"), File("A\\A1"), File("A\\B\\B1"), File("A\\B\\B2"), File("A\\B\\B3"),
-                 Dir("C"), File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), Dir("Docs")});
+  return TapeOf({File("R1"), File("R2"), File("A\\A1"), File("A\\B\\B1"), File("A\\B\\B2"), File("A\\B\\B3"), Dir("C"),
+                 File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), Dir("Docs")});
 }
 
 struct Place {
@@ -30,15 +30,10 @@ using TapeNavigation = TapeTest;
 TEST_F(TapeNavigation, EntersDirectoriesByTheirRecords) {
   TTapeLevel& level = Open(Tree());
   const std::vector<Place> places = {
-      {"", 0, 0, 2},
-      {"A", 1, 2, 1},
-      {"A\\B", 2, 3, 3},
-      {"C", 3, 6, 0},           // found by skipping B, a deeper record
-      {"DOCS", 4, 6, 1},
-      {"DOCS\\SUB", 5, 7, 0},
-      {"DOCS\\", 4, 6, 1},      // an empty component ends the walk
-      {"DOCS\\\\X", 4, 6, 1},
-      {"Docs", 6, 7, 0},        // names compare byte for byte
+      {"", 0, 0, 2},          {"A", 1, 2, 1},         {"A\\B", 2, 3, 3},
+      {"C", 3, 6, 0},                                                       // found by skipping B, a deeper record
+      {"DOCS", 4, 6, 1},      {"DOCS\\SUB", 5, 7, 0}, {"DOCS\\", 4, 6, 1},  // an empty component ends the walk
+      {"DOCS\\\\X", 4, 6, 1}, {"Docs", 6, 7, 0},                            // names compare byte for byte
   };
   for (const Place& place : places) {
     ASSERT_TRUE(level.SetDirectory(place.dir, 0)) << place.dir;
@@ -91,9 +86,9 @@ using TapeListing = TapeTest;
 TEST_F(TapeListing, SubdirectoriesThenFilesWithTheirRecords) {
   tdr::Tape tape = TapeOf({File("B.TXT", 1234, "about b"), Dir("D1"), Dir("D1\\INNER"), Dir("D2")});
   tape.entries[0].attr = 0x21;
-  tape.entries[0].dosDate = static_cast<std::uint16_t>((21 << 9) | (3 << 5) | 14);  // 2001-03-14
+  tape.entries[0].dosDate = static_cast<std::uint16_t>((21 << 9) | (3 << 5) | 14);   // 2001-03-14
   tape.entries[0].dosTime = static_cast<std::uint16_t>((15 << 11) | (30 << 5) | 5);  // 15:30:10
-  tape.entries[3].attr = 0;  // attributes are used as stored
+  tape.entries[3].attr = 0;                                                          // attributes are used as stored
   Open(tape);
   const std::vector<refwalk::ReferenceItem> items = Items();
   ASSERT_EQ(items.size(), 3u);
@@ -150,7 +145,7 @@ TEST_F(TapeListing, CommandToolLogsHiddenAtTheRootOnly) {
 }
 
 TEST_F(TapeListing, NameAndMaskOfRecordFields) {
-  const auto field = [](const char (&text)[12]) {
+  const auto field = [](const char(&text)[12]) {
     CatalogueEntry entry{};
     std::memcpy(entry.nameField, text, sizeof entry.nameField);
     return entry;

@@ -15,9 +15,7 @@ std::vector<std::pair<std::string, std::string>> Lines(const OpenPluginInfo& inf
   return lines;
 }
 
-std::string Label(const char* label) {
-  return label == nullptr ? "(host)" : label;
-}
+std::string Label(const char* label) { return label == nullptr ? "(host)" : label; }
 
 }  // namespace
 
@@ -29,9 +27,11 @@ TEST_F(TapePanelInfo, NineLinesOfATape) {
   TTapeLevel& level = Open(tape);
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
+  // clang-format off
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Tape TAPE", "-"}, {MsgText(msg::InfoTapeFormat), "100"}, {MsgText(msg::InfoRate), "100"}, {MsgText(msg::InfoUsedTime), "30"}, {MsgText(msg::InfoFreeTime), "30"},
       {MsgText(msg::InfoLength), "60"},      {MsgText(msg::InfoUsedSpace), "176"}, {MsgText(msg::InfoFreeSpace), "176"}, {MsgText(msg::InfoTotalSpace), "352"}};
+  // clang-format on
   EXPECT_EQ(Lines(info), expected);
   EXPECT_EQ(info.InfoLines[0].Separator, -1);
   EXPECT_EQ(info.InfoLines[1].Separator, 0);
@@ -51,8 +51,9 @@ TEST(TapeInfoFigures, MinutesAndMegabytesRound) {
     const char* usedMB;
     const char* totalMB;
   };
-  for (const Case& c : {Case{119, 1025, 0, "1", "2", "2"}, Case{59, 0, 0, "0", "0", "0"}, Case{60, 1, 1023, "1", "1", "1"},
-                        Case{0, 1024, 1, "0", "1", "2"}, Case{1, 0x7FFFFFFF, 0, "0", "-2097151", "-2097151"}}) {
+  for (const Case& c :
+       {Case{119, 1025, 0, "1", "2", "2"}, Case{59, 0, 0, "0", "0", "0"}, Case{60, 1, 1023, "1", "1", "1"},
+        Case{0, 1024, 1, "0", "1", "2"}, Case{1, 0x7FFFFFFF, 0, "0", "-2097151", "-2097151"}}) {
     CatalogueFigures figures;
     figures.UsedSeconds = c.usedSeconds;
     figures.UsedKB = c.usedKB;
@@ -69,7 +70,8 @@ TEST_F(TapePanelInfo, CDShowsTwoLinesRealNamesAndItsDrivePath) {
   TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT", 2048)}), false);
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
-  EXPECT_EQ(Lines(info), (std::vector<std::pair<std::string, std::string>>{{"CD TAPE", "-"}, {MsgText(msg::InfoUsedSpace), "1"}}));
+  EXPECT_EQ(Lines(info),
+            (std::vector<std::pair<std::string, std::string>>{{"CD TAPE", "-"}, {MsgText(msg::InfoUsedSpace), "1"}}));
   EXPECT_EQ(info.Flags, 0xE6Fu);
   EXPECT_STREQ(info.CurDir, "");  // the instance's path at the CD's root
   ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
@@ -126,7 +128,8 @@ TEST_F(TapePanelInfo, KeyBarOfTapesAndCDs) {
   EXPECT_EQ(plain, (std::vector<std::string>{h, MsgText(msg::KeyPlaceRequest), h, "", h, "", h, "", h, h, h, h}));
   EXPECT_EQ(ctrl, std::vector<std::string>(12, h));
   EXPECT_EQ(alt, (std::vector<std::string>{h, h, "", "", "", "", h, h, h, h, h, h}));
-  EXPECT_EQ(shift, (std::vector<std::string>{"", MsgText(msg::KeyCancelRequest), MsgText(msg::KeyViewLogs), "", "", "", "", "", h, h, h, h}));
+  EXPECT_EQ(shift, (std::vector<std::string>{"", MsgText(msg::KeyCancelRequest), MsgText(msg::KeyViewLogs), "", "", "",
+                                             "", "", h, h, h, h}));
 }
 
 TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
@@ -136,9 +139,11 @@ TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
     bool tape, cd;
   };
   const std::vector<Case> cases = {
+      // clang-format off
       {VK_F2, 0, true, false},          {VK_F2, PKF_SHIFT, true, false}, {VK_F2, PKF_ALT, false, false},
       {VK_F2, PKF_CONTROL, false, false}, {'Z', PKF_CONTROL, true, true},  {'Z', PKF_CONTROL | PKF_SHIFT, false, false},
       {'Z', PKF_CONTROL | PKF_ALT, false, false}, {'Z', 0, false, false}, {VK_F3, PKF_SHIFT, true, true},
+      // clang-format on
       {VK_F3, 0, false, false},
   };
   for (bool cd : {false, true}) {
@@ -191,7 +196,8 @@ TEST_F(TapePanelInfo, CtrlZWithoutDescriptionWarns) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, static_cast<unsigned>(FMSG_WARNING));
     EXPECT_EQ(host.messages[0].helpTopic, "CtrlZProblem");
-    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{MsgText(msg::NoDescriptionTitle), "No description for NONE", MsgText(msg::Ok)}));
+    EXPECT_EQ(host.messages[0].items, (std::vector<std::string>{MsgText(msg::NoDescriptionTitle),
+                                                                "No description for NONE", MsgText(msg::Ok)}));
   }
   EXPECT_TRUE(host.dialogs.empty());
 }

@@ -37,11 +37,16 @@ PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attribu
 class TapeRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.texts = {{msg::MenuGet, "Get \\%s%s to %s"},          {msg::MenuPut, "Put %s%s to \\%s"},
-                  {msg::MenuFolder, "Make folder in \\%s: %s"},    {msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
-                  {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},    {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
-                  {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},    {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
-                  {msg::RequestDismount, "DISMOUNT"},                   {msg::PendingGetDescription, "Queued from tape %s"},
+    host.texts = {{msg::MenuGet, "Get \\%s%s to %s"},
+                  {msg::MenuPut, "Put %s%s to \\%s"},
+                  {msg::MenuFolder, "Make folder in \\%s: %s"},
+                  {msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
+                  {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},
+                  {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
+                  {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},
+                  {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
+                  {msg::RequestDismount, "DISMOUNT"},
+                  {msg::PendingGetDescription, "Queued from tape %s"},
                   {msg::PlaceRequestTitle, "Request for tape %s"}};
     Settings = TSettings{};
     Settings.SituatedLocally = false;
@@ -64,7 +69,8 @@ class TapeRequestTest : public ::testing::Test {
   std::vector<std::string> Requests() {
     std::vector<std::string> contents;
     for (const sys::FindRecord& file : sys::FindFiles(folder.Folder() + "\\*", 0)) {
-      if (file.name != "TAPE1.TDR" && file.name != "CD1.TDR") contents.push_back(sys::ReadSharedFile(folder.Folder() + "\\" + file.name).value());
+      if (file.name != "TAPE1.TDR" && file.name != "CD1.TDR")
+        contents.push_back(sys::ReadSharedFile(folder.Folder() + "\\" + file.name).value());
     }
     return contents;
   }
@@ -99,8 +105,12 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   const std::string source = ShortPathOf(folder.Folder() + "\\");
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <DOCS\\> <A.TXT> <E:\\OUT\\>\r\n"
                                                   "GETDIR <DOCS\\> <SUB> <E:\\OUT\\>\r\n"
-                                                  "PUTFILE <" + source + "> <LONGNA~1.TEX> <DOCS>\r\n"
-                                                  "PUTDIR <" + source + "> <Folder> <DOCS>\r\n"
+                                                  "PUTFILE <" +
+                                                  source +
+                                                  "> <LONGNA~1.TEX> <DOCS>\r\n"
+                                                  "PUTDIR <" +
+                                                  source +
+                                                  "> <Folder> <DOCS>\r\n"
                                                   "DISMOUNT %s 100%\r\n"}));
   ASSERT_EQ(host.menus.size(), 1u);
   EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + folder.Folder() + "\\LONGNA~1.TEX to \\DOCS");

@@ -28,7 +28,8 @@ std::vector<DirRow> DirRows(const std::string& bytes) {
 
 std::vector<std::string> FileNames(const std::string& bytes) {
   std::vector<std::string> names;
-  for (std::size_t at = 116; at < tdr::ReadU32(bytes, tdr::kOffDirTableOffset); at += 32) names.push_back(bytes.substr(at, 11));
+  for (std::size_t at = 116; at < tdr::ReadU32(bytes, tdr::kOffDirTableOffset); at += 32)
+    names.push_back(bytes.substr(at, 11));
   return names;
 }
 
@@ -53,10 +54,9 @@ TEST(CatalogueWriter, DepthFirstPreOrderWithLevelsAndCounts) {
   EXPECT_EQ(tdr::ReadU32(bytes, tdr::kOffDescrBase), 116u + 4 * 32 + 4 * 40);
 
   // B is met first (through its file), A later; A's subtree precedes nothing.
-  EXPECT_EQ(DirRows(bytes), (std::vector<DirRow>{{0, "           ", 1},
-                                                  {1, "B          ", 2},
-                                                  {1, "A          ", 0},
-                                                  {2, "DEEP       ", 1}}));
+  EXPECT_EQ(DirRows(bytes),
+            (std::vector<DirRow>{
+                {0, "           ", 1}, {1, "B          ", 2}, {1, "A          ", 0}, {2, "DEEP       ", 1}}));
   EXPECT_EQ(FileNames(bytes), (std::vector<std::string>{"TOP     DAT", "X       TXT", "Y          ", "Z       Z  "}));
   // A created before it was listed takes the listed fields.
   const std::size_t a = 116 + 4 * 32 + 2 * 40 + 2;

@@ -22,9 +22,7 @@ namespace {
 
 // The temporary file beside a target: same folder, so the rename stays on
 // one file system.
-std::string TemporaryBeside(const std::string& path) {
-  return path + ".avcom-sim.tmp";
-}
+std::string TemporaryBeside(const std::string& path) { return path + ".avcom-sim.tmp"; }
 
 }  // namespace
 
@@ -32,9 +30,7 @@ std::string TemporaryBeside(const std::string& path) {
 
 namespace {
 
-bool IsDiskFull(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-}
+bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 bool WriteAll(HANDLE file, std::string_view data, DWORD& error) {
   while (!data.empty()) {
@@ -54,7 +50,8 @@ bool WriteAll(HANDLE file, std::string_view data, DWORD& error) {
 Outcome Replace(const std::string& path, std::string_view data, bool readOnly) {
   const std::string temporary = TemporaryBeside(path);
   SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return IsDiskFull(GetLastError()) ? Outcome::DiskFull : Outcome::Failed;
   DWORD error = 0;
   bool written = WriteAll(file, data, error);
@@ -158,13 +155,9 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-bool IsDiskFull(int error) {
-  return error == ENOSPC || error == EDQUOT;
-}
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
-std::string Native(const std::string& path) {
-  return sys::detail::NativePath(path).value_or(std::string());
-}
+std::string Native(const std::string& path) { return sys::detail::NativePath(path).value_or(std::string()); }
 
 }  // namespace
 

@@ -11,9 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxLine = 4096;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Reads the value of an option NAME=VALUE into target; false when the
 // argument is not that option.
@@ -29,13 +27,9 @@ bool ParseExitCode(std::string_view text, long long& value) {
   return !text.empty() && error == std::errc() && stop == end;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsControl(unsigned char c) {
-  return (c < 0x20 && c != '\t') || c == 0x7F;
-}
+bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -85,13 +79,12 @@ int CheckTapeDirectory(std::string_view directory) {
   }
 }
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 int CheckLocalDirectory(std::string_view directory) {
   if (directory.empty()) return kLocalDirectoryMissing;
-  const bool drive = directory.size() >= 3 && IsAsciiLetter(directory[0]) && directory[1] == ':' && directory[2] == '\\';
+  const bool drive =
+      directory.size() >= 3 && IsAsciiLetter(directory[0]) && directory[1] == ':' && directory[2] == '\\';
   if (!drive && !directory.starts_with('\\')) return kInvalidLocalDirectory;
   if (directory.find_first_of("\t/*?\"|") != std::string_view::npos) return kInvalidLocalDirectory;
   if (directory.find(':', drive ? 2 : 0) != std::string_view::npos) return kInvalidLocalDirectory;

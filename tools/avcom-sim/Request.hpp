@@ -12,11 +12,11 @@ namespace avcom {
 
 // What the command line asks for.
 struct Options {
-  std::string requestPath;           // after the "@"
-  std::optional<std::string> tapes;  // --tapes=: the tapes folder (catalogues, log)
-  std::optional<std::string> store;  // --store=: the tape store (default <tapes>\STORE)
-  std::optional<std::string> tape;   // --tape=: the mounted tape
-  std::optional<long long> exitCode; // --exit=: end at once with this code
+  std::string requestPath;            // after the "@"
+  std::optional<std::string> tapes;   // --tapes=: the tapes folder (catalogues, log)
+  std::optional<std::string> store;   // --store=: the tape store (default <tapes>\STORE)
+  std::optional<std::string> tape;    // --tape=: the mounted tape
+  std::optional<long long> exitCode;  // --exit=: end at once with this code
 };
 
 struct CommandLine {
@@ -41,8 +41,8 @@ struct RequestLine {
 };
 
 struct CheckedRequest {
-  int code = 0;            // 0, or the exit code of the first fault
-  std::size_t faultLine = 0;  // its line number (0: the file as a whole)
+  int code = 0;                    // 0, or the exit code of the first fault
+  std::size_t faultLine = 0;       // its line number (0: the file as a whole)
   std::vector<RequestLine> lines;  // the command lines, when code is 0
 };
 
@@ -50,9 +50,7 @@ struct CheckedRequest {
 CheckedRequest CheckRequest(std::string_view content);
 
 // ASCII letters in capitals; every other byte as it is.
-inline char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A tape directory's components (leading and trailing "\" optional).
 std::vector<std::string> TapeDirectoryParts(std::string_view tapeDirectory);

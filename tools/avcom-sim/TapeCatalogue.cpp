@@ -20,9 +20,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 // The speed the drive records at when a tape's own figures give none: the
 // nominal speed of its format (100 or 200 KiB a second).
-std::uint32_t NominalKBPerSecond(std::uint16_t formatCode) {
-  return formatCode == 2 || formatCode == 4 ? 100 : 200;
-}
+std::uint32_t NominalKBPerSecond(std::uint16_t formatCode) { return formatCode == 2 || formatCode == 4 ? 100 : 200; }
 
 }  // namespace
 
@@ -114,7 +112,8 @@ int TapeCatalogue::Room(std::uint64_t bytes) const {
 }
 
 void TapeCatalogue::Recorded(std::uint64_t bytes) {
-  tape_.usedSeconds = static_cast<std::uint16_t>(std::min<std::uint64_t>(tape_.usedSeconds + SecondsFor(bytes), 0xFFFF));
+  tape_.usedSeconds =
+      static_cast<std::uint16_t>(std::min<std::uint64_t>(tape_.usedSeconds + SecondsFor(bytes), 0xFFFF));
 }
 
 int TapeCatalogue::Save() const {

@@ -29,14 +29,12 @@ bool IsFolder(const std::string& path) {
   return attributes != sys::kInvalidFileAttributes && (attributes & sys::kAttrDirectory) != 0;
 }
 
-bool IsFile(const std::string& path) {
-  return sys::FileExists(path);
-}
+bool IsFile(const std::string& path) { return sys::FileExists(path); }
 
 bool IsReadOnlyFile(const std::string& path) {
   const DWORD attributes = sys::GetFileAttributes(path);
-  return attributes != sys::kInvalidFileAttributes && (attributes & (sys::kAttrReadOnly | sys::kAttrDirectory)) ==
-                                                          sys::kAttrReadOnly;
+  return attributes != sys::kInvalidFileAttributes &&
+         (attributes & (sys::kAttrReadOnly | sys::kAttrDirectory)) == sys::kAttrReadOnly;
 }
 
 std::string Upper(std::string text) {
@@ -241,15 +239,13 @@ class Drive {
     if (!TapeCatalogue::Fits(name)) return false;
     for (const sys::FindRecord& entry : sys::FindFiles(Join(folder, "*"), kEveryEntry)) {
       const bool fits = (entry.attributes & sys::kAttrDirectory) != 0 ? NamesFit(entry.name, Join(folder, entry.name))
-                                                                       : TapeCatalogue::Fits(entry.name);
+                                                                      : TapeCatalogue::Fits(entry.name);
       if (!fits) return false;
     }
     return true;
   }
 
-  static disk::DosStamp StampOf(const FILETIME& utc) {
-    return disk::LocalStampOf(utc).value_or(disk::DosStamp{});
-  }
+  static disk::DosStamp StampOf(const FILETIME& utc) { return disk::LocalStampOf(utc).value_or(disk::DosStamp{}); }
 
   // Enters a folder in the catalogue.
   void Record(const std::string& tapePath, const FILETIME& lastWrite) {
@@ -313,9 +309,7 @@ std::vector<std::string> TapesOf(const std::string& store) {
 }
 
 // The store folder of a tape on the tape store.
-std::string TapeFolder(const std::string& store, const std::string& tape) {
-  return Join(store, tape);
-}
+std::string TapeFolder(const std::string& store, const std::string& tape) { return Join(store, tape); }
 
 // The tape holds every entry that the request gets.
 bool HoldsEveryGet(const std::string& tapeFolder, const std::vector<RequestLine>& lines) {

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 // Bytes that a DOS name may hold as they are.
 bool IsShortNameByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
 // Upper-cases letters, drops blanks, turns every other byte a DOS name

@@ -233,8 +233,8 @@ Tape ParseManifest(std::istream& in, const std::string& source) {
       const auto found = paths.find(parent);
       if (found != paths.end() && !found->second.second) {
         throw ManifestError(source, where.first,
-                            path + " lies inside " + parent + ", which line " +
-                                std::to_string(found->second.first) + " gives as a file");
+                            path + " lies inside " + parent + ", which line " + std::to_string(found->second.first) +
+                                " gives as a file");
       }
     }
   }

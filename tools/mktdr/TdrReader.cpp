@@ -39,7 +39,8 @@ std::optional<Tape> Read(const std::string& bytes) {
   const std::uint32_t dirTable = ReadU32(bytes, kOffDirTableOffset);
   const auto dirTableSize = static_cast<std::int32_t>(ReadU32(bytes, kOffDirTableSize));
   const std::uint32_t descrBase = ReadU32(bytes, kOffDescrBase);
-  if (dirTableSize < static_cast<std::int32_t>(kDirRecordSize) || dirTableSize % kDirRecordSize != 0) return std::nullopt;
+  if (dirTableSize < static_cast<std::int32_t>(kDirRecordSize) || dirTableSize % kDirRecordSize != 0)
+    return std::nullopt;
   const std::size_t dirCount = static_cast<std::size_t>(dirTableSize) / kDirRecordSize;
   if (std::uint64_t{dirTable} + static_cast<std::uint64_t>(dirTableSize) > bytes.size()) return std::nullopt;
 

@@ -36,8 +36,8 @@ void PutRecord(char* at, const Record& record) {
 
 // One folder of the tape while the layout is built.
 struct Folder {
-  std::string component;           // its own name; empty for the root
-  const Entry* entry = nullptr;    // the listed entry, when there is one
+  std::string component;         // its own name; empty for the root
+  const Entry* entry = nullptr;  // the listed entry, when there is one
   std::vector<std::uint32_t> children;
   std::vector<const Entry*> files;
 };
@@ -54,7 +54,8 @@ class Tree {
     const std::size_t cut = path.rfind('\\');
     const std::uint32_t parent = FolderOf(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut));
     std::string component(cut == std::string_view::npos ? path : path.substr(cut + 1));
-    if (component.empty()) throw std::invalid_argument("Empty component in the tape path \"" + std::string(path) + "\"");
+    if (component.empty())
+      throw std::invalid_argument("Empty component in the tape path \"" + std::string(path) + "\"");
     RecordNamed(component);  // checks the name's size
     const auto index = static_cast<std::uint32_t>(folders_.size());
     Folder folder;
@@ -190,8 +191,10 @@ std::string WriteRaw(const RawCatalogue& raw, std::size_t maxSize) {
   const bool dirsPlaced = raw.dirTableOffset <= maxSize;
   const bool descrPlaced = raw.descrBase <= maxSize;
   std::size_t size = filesEnd;
-  if (dirsPlaced) size = std::max<std::size_t>(size, raw.dirTableOffset + std::size_t{kDirRecordSize} * raw.dirs.size());
-  if (descrPlaced && !raw.descriptions.empty()) size = std::max<std::size_t>(size, raw.descrBase + raw.descriptions.size());
+  if (dirsPlaced)
+    size = std::max<std::size_t>(size, raw.dirTableOffset + std::size_t{kDirRecordSize} * raw.dirs.size());
+  if (descrPlaced && !raw.descriptions.empty())
+    size = std::max<std::size_t>(size, raw.descrBase + raw.descriptions.size());
 
   std::string bytes(size, '\0');
   char* out = bytes.data();
@@ -218,9 +221,7 @@ std::string WriteRaw(const RawCatalogue& raw, std::size_t maxSize) {
   return bytes;
 }
 
-std::string Write(const Tape& tape) {
-  return WriteRaw(Layout(tape));
-}
+std::string Write(const Tape& tape) { return WriteRaw(Layout(tape)); }
 
 void SaveFile(const std::string& path, const std::string& bytes, bool readOnly) {
   namespace fs = std::filesystem;
@@ -299,9 +300,7 @@ std::string WithDirTableSize(const std::string& bytes, std::int32_t size) {
   return WithU32(bytes, kOffDirTableSize, static_cast<std::uint32_t>(size));
 }
 
-std::string WithDescrBase(const std::string& bytes, std::uint32_t base) {
-  return WithU32(bytes, kOffDescrBase, base);
-}
+std::string WithDescrBase(const std::string& bytes, std::uint32_t base) { return WithU32(bytes, kOffDescrBase, base); }
 
 std::string WithLevel(const std::string& bytes, std::size_t dirIndex, std::uint16_t level) {
   return WithU16(bytes, ReadU32(bytes, kOffDirTableOffset) + kDirRecordSize * dirIndex + kOffLevel, level);

@@ -25,9 +25,9 @@ struct Entry {
   std::string path;
   bool isDir = false;
   std::uint32_t size = 0;
-  std::uint16_t dosDate = 0;  // packed DOS date
-  std::uint16_t dosTime = 0;  // packed DOS time
-  std::uint8_t attr = 0;      // attribute byte as stored
+  std::uint16_t dosDate = 0;               // packed DOS date
+  std::uint16_t dosTime = 0;               // packed DOS time
+  std::uint8_t attr = 0;                   // attribute byte as stored
   std::optional<std::string> description;  // nullopt: description offset 0
 };
 
@@ -113,9 +113,9 @@ struct RawCatalogue {
   std::uint16_t lengthSeconds = 3600;
   std::uint16_t usedSeconds = 1800;
   std::uint32_t descrBase = 0;
-  std::vector<Record> files;      // written at 116 on
-  std::vector<DirRecord> dirs;    // written at dirTableOffset on
-  std::string descriptions;       // the description area, written at descrBase on
+  std::vector<Record> files;    // written at 116 on
+  std::vector<DirRecord> dirs;  // written at dirTableOffset on
+  std::string descriptions;     // the description area, written at descrBase on
 };
 
 // The record of a name component ("NAME.EXT" or "NAME"); throws
@@ -149,7 +149,7 @@ std::string WithU32(std::string bytes, std::size_t offset, std::uint32_t value);
 // Header fields.
 std::string WithDirTableOffset(const std::string& bytes, std::uint32_t offset);
 std::string WithCatalogueLength(const std::string& bytes, std::uint32_t length);  // >= 2^31: negative
-std::string WithDirTableSize(const std::string& bytes, std::int32_t size);  // negative, not a multiple of 40
+std::string WithDirTableSize(const std::string& bytes, std::int32_t size);        // negative, not a multiple of 40
 std::string WithDescrBase(const std::string& bytes, std::uint32_t base);
 
 // Directory record d, found through the header's directory table offset.
