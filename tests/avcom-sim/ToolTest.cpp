@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/System.hpp"
+#include "tests/support/TestPaths.hpp"
 #include "tools/avcom-sim/Disk.hpp"
 #include "tools/avcom-sim/ExitCodes.hpp"
 #include "tools/avcom-sim/Tool.hpp"
@@ -29,11 +30,7 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 #ifdef _WIN32
   SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
 #else
-  std::string native = path;
-  for (char& c : native) {
-    if (c == '\\') c = '/';
-  }
-  ::chmod(native.c_str(), readOnly ? 0444 : 0644);
+  ::chmod(testpaths::Native(path).c_str(), readOnly ? 0444 : 0644);
 #endif
 }
 
@@ -262,12 +259,7 @@ TEST_F(ToolRun, ForcedExitCodeEndsAtOnce) {
 namespace {
 
 #ifndef _WIN32
-std::string Native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
+using testpaths::Native;
 
 // A file system of 64 KiB over the folder, in a mount namespace of the
 // test's own; false where the system does not allow it.

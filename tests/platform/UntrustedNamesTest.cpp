@@ -6,6 +6,7 @@
 
 #include "platform/System.hpp"
 #include "tests/platform/TempFolder.hpp"
+#include "tests/support/TestPaths.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -14,23 +15,10 @@
 
 namespace {
 
-using platform_test::FolderOf;
 using platform_test::TempFolder;
+using testpaths::Native;
 
-void Anchor() {}
-
-std::string Helper() {
-  return FolderOf(sys::ModuleFileNameOf(reinterpret_cast<const void*>(&Anchor))) + "\\" + MURVEK_TEST_HELPER;
-}
-
-#ifndef _WIN32
-std::string Native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-#endif
+std::string Helper() { return testpaths::ProgramFolder() + "\\" + MURVEK_TEST_HELPER; }
 
 // What a child started by the helper's "report" mode saw as its arguments.
 std::optional<std::string> ArgumentsSeen(const std::string& folder, const std::string& report) {

@@ -19,6 +19,7 @@
 #include "levels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
+#include "tests/support/TestPaths.hpp"
 #include "tests/unit/FakeHost.hpp"
 #include "tests/support/CatalogueFiles.hpp"
 
@@ -194,26 +195,8 @@ TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   FreePanelItems(items, count);
 }
 
-namespace {
-
-void Anchor() {}
-
-// The folder of this test program, where avcom-sim is built too.
-std::string BuildFolder() {
-  const std::string self = sys::ModuleFileNameOf(reinterpret_cast<const void*>(&Anchor));
-  return self.substr(0, self.find_last_of('\\'));
-}
-
-#ifndef _WIN32
-std::string Native(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-#endif
-
-}  // namespace
+using testpaths::Native;
+using testpaths::ProgramFolder;
 
 // Faults an outsider or a second writer could cause: each row one way a
 // request could be lost, written elsewhere, misread or wrongly judged.
@@ -267,7 +250,7 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
        }},
       {"the request path reaches the tool exactly",
        [&] {
-         Settings.AVComStr = BuildFolder() + "\\avcom-sim --tapes=" + dir;
+         Settings.AVComStr = ProgramFolder() + "\\avcom-sim --tapes=" + dir;
          std::vector<std::string> folders = {"two  blanks"};
 #ifndef _WIN32
          folders.push_back("a \"quote\"");
