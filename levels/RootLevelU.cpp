@@ -1,6 +1,8 @@
 #include "levels/RootLevelU.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
@@ -47,9 +49,20 @@ FAR_FIND_DATA TapeFolderRecord(const sys::FindRecord& found, const std::string& 
 // colon, differ from another only in letter case, or hold letters that
 // upper-casing changes, and then the path reaches another file or none.
 bool OpensAsTape(const std::string& fileName, const std::string& tapeName) {
-  const std::string opened = tapeName + ".TDR";
-  if (fileName == opened) return true;
-  return sys::GetEntryName(Settings.TapesDirectory + "\\" + opened) == fileName;
+  const std::string_view name(fileName);
+  if (name.size() == tapeName.size() + 4 && name.starts_with(tapeName) && name.ends_with(".TDR")) return true;
+  return sys::GetEntryName(Settings.TapesDirectory + "\\" + tapeName + ".TDR") == fileName;
+}
+
+// The first eight bytes of a name as a number that orders as the bytes do
+// (unsigned, shorter names padded with zero): most comparisons of the sort
+// end here.
+std::uint64_t OrderKey(const std::string& name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return key;
 }
 
 bool NameBefore(const std::pair<std::string, std::unique_ptr<TTapeItem>>& entry, const std::string& name) {
@@ -62,7 +75,10 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
     : FindData(findData), IsCD(IsCDCatalogue(findData.dwFileAttributes)) {}
 
 TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
-  for (const sys::FindRecord& found : sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask)) {
+  const std::vector<sys::FindRecord> foundFiles =
+      sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);
+  Tapes.reserve(foundFiles.size());
+  for (const sys::FindRecord& found : foundFiles) {
     if ((found.attributes & sys::kAttrDirectory) != 0) continue;
     const std::string tapeName = TapeNameOf(found.name);
     if (!OpensAsTape(found.name, tapeName)) continue;
@@ -74,17 +90,30 @@ TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
 void TRootLevel::SortTapes() {
   // One sort for the whole list; among files of the same tape name the one
   // found last is kept, in the place of the name.
-  std::stable_sort(Tapes.begin(), Tapes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < Tapes.size(); ++i) {
-    if (kept > 0 && Tapes[kept - 1].first == Tapes[i].first) {
-      Tapes[kept - 1].second = std::move(Tapes[i].second);
+  // Positions are sorted, not the entries: by name, then by the order
+  // found, which makes the sort stable.
+  struct Position {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<Position> order(Tapes.size());
+  for (std::size_t i = 0; i < Tapes.size(); ++i) order[i] = {OrderKey(Tapes[i].first), static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [this](const Position& a, const Position& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const int names = Tapes[a.index].first.compare(Tapes[b.index].first);
+    return names != 0 ? names < 0 : a.index < b.index;
+  });
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> sorted;
+  sorted.reserve(Tapes.size());
+  for (const Position& at : order) {
+    auto& tape = Tapes[at.index];
+    if (!sorted.empty() && sorted.back().first == tape.first) {
+      sorted.back().second = std::move(tape.second);
     } else {
-      if (kept != i) Tapes[kept] = std::move(Tapes[i]);
-      ++kept;
+      sorted.push_back(std::move(tape));
     }
   }
-  Tapes.erase(Tapes.begin() + static_cast<std::ptrdiff_t>(kept), Tapes.end());
+  Tapes = std::move(sorted);
 }
 
 std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {
@@ -112,10 +141,12 @@ void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
 
 bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int) {
   PanelItemArray items(static_cast<int>(Tapes.size()));
+  // Each item gets its own copy of one of two texts, looked up once.
+  const std::string tapeText = GetMsg(msg::TapeDescription), cdText = GetMsg(msg::CDDescription);
   for (const auto& [name, tape] : Tapes) {
     PluginPanelItem& item = items.Add();
     item.FindData = tape->FindData;
-    item.Description = NewPanelText(GetMsg(tape->IsCD ? msg::CDDescription : msg::TapeDescription));
+    item.Description = NewPanelText(tape->IsCD ? cdText : tapeText);
   }
   items.Release(pPanelItem, pItemsNumber);
   return true;
