@@ -15,6 +15,11 @@ const char* const kDefaultRequestFolder = "\\\\ARVID\\REQUESTS";
 
 namespace {
 
+TSettingDefaults& Defaults() {
+  static TSettingDefaults defaults;
+  return defaults;
+}
+
 // Settings are loaded as soon as the host has handed over its record.
 const bool kHookRegistered = (StartupHook = LoadSettings, true);
 
@@ -66,6 +71,10 @@ int HexDigit(char c) {
 
 }  // namespace
 
+void UseSettingDefaults(TSettingDefaults defaults) { Defaults() = std::move(defaults); }
+
+const TSettingDefaults& SettingDefaults() { return Defaults(); }
+
 std::optional<bool> ParseBooleanSetting(const std::string& text) {
   std::size_t i = 0;
   bool negative = false;
@@ -99,11 +108,12 @@ void LoadSettings() {
   Settings.AddToDisksMenu = reader.Boolean("AddToDisksMenu", true);
   const std::string digit = reader.String("DisksMenuDigit", "4");
   Settings.DisksMenuDigit = digit.empty() ? '\0' : digit[0];
-  Settings.TapesDirectory = reader.String("TapesDirectory", "C:\\Arvid\\TDR");
-  Settings.CDDrive = reader.String("CDDrive", "E:\\");
+  const TSettingDefaults& defaults = SettingDefaults();
+  Settings.TapesDirectory = reader.String("TapesDirectory", defaults.TapesDirectory.c_str());
+  Settings.CDDrive = reader.String("CDDrive", defaults.CDDrive.c_str());
   Settings.SituatedLocally = reader.Boolean("SituatedLocally", true);
-  Settings.AVComStr = reader.String("AVComStr", "C:\\Arvid\\ARVID20.EXE -Y_AVCOMST.EXE");
-  Settings.RequestFolder = reader.String("RequestFolder", kDefaultRequestFolder);
+  Settings.AVComStr = reader.String("AVComStr", defaults.AVComStr.c_str());
+  Settings.RequestFolder = reader.String("RequestFolder", defaults.RequestFolder.c_str());
   for (int i = 0; i < kSubstitutionCount; ++i) {
     Settings.DriveLettersSubstitution[i] = reader.String(SubstitutionName(i).c_str(), SubstitutionDefaults[i]);
   }

@@ -28,6 +28,19 @@ extern const std::array<const char*, kSubstitutionCount> SubstitutionDefaults;
 // The default request share on the tape drive's machine.
 extern const char* const kDefaultRequestFolder;
 
+// What a setting holds while the store has no value for it. The built-in
+// ones are a Windows installation's (C:\Arvid\TDR, the E: drive, ARVID20.EXE);
+// a host adapter for another system hands its own over before the settings
+// are loaded.
+struct TSettingDefaults {
+  std::string TapesDirectory = "C:\\Arvid\\TDR";
+  std::string CDDrive = "E:\\";
+  std::string AVComStr = "C:\\Arvid\\ARVID20.EXE -Y_AVCOMST.EXE";
+  std::string RequestFolder = kDefaultRequestFolder;
+};
+void UseSettingDefaults(TSettingDefaults defaults);
+const TSettingDefaults& SettingDefaults();
+
 // Fills Settings from the registry; a missing key or value, or a value of a
 // type other than text, gives that setting's default.
 void LoadSettings();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/ConfigU.hpp"
 #include "far2l/MBIntf.hpp"
 #include "host/FARIntf.hpp"
 
@@ -36,6 +37,12 @@ std::string SettingsFile(const std::string& profileFolder);
 // store at the file. Gives an error text when the folder cannot be made or
 // written; the product then works on its defaults and says so on saving.
 std::string PrepareSettingsStore(const std::string& profileFolder);
+
+// The settings' defaults in far2l, for a user of this home folder (UTF-8):
+// the catalogues in ~/Arvid/TDR, the CD mounted at /media/cdrom, the
+// command tool "avcom" found through PATH, remote requests into
+// /mnt/arvid/REQUESTS (the tape drive's share, mounted).
+TSettingDefaults LinuxSettingDefaults(std::string_view home);
 
 // Runs the command tool through far2l's own command execution: in far2l's
 // terminal, its output visible, far2l's screen back afterwards. The program

@@ -2,6 +2,7 @@
 // product's own export (built into this module under a Murvek_ name) and
 // converts the answer back. Only these names are visible (exports.map).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -102,6 +103,8 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
   Guarded(0, [&] {
     KeepFarStartupInfo(*Info);
     settingsProblem = PrepareSettingsStore(ProfileFolder());
+    const char* home = std::getenv("HOME");
+    UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
     CommandToolHook = RunCommandInFar2l;
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();

@@ -180,6 +180,7 @@ void HostPanelInfo::Fill(const OpenPluginInfo& p, mb::OpenPluginInfo& h) {
   }
   h.InfoLines = infoLines_.empty() ? nullptr : infoLines_.data();
   h.InfoLinesNumber = static_cast<int>(infoLines_.size());
+  FillPanelModes(p, h);
   h.StartPanelMode = p.StartPanelMode;
   h.StartSortMode = p.StartSortMode;
   h.StartSortOrder = p.StartSortOrder;
@@ -200,6 +201,42 @@ void HostPanelInfo::Fill(const OpenPluginInfo& p, mb::OpenPluginInfo& h) {
     }
     h.KeyBar = &keyBar_;
   }
+}
+
+char* HostPanelInfo::KeepText(const char* productText) {
+  if (productText == nullptr) return nullptr;
+  modeTexts_.push_back(std::make_unique<std::string>(HostText(productText)));
+  return modeTexts_.back()->data();
+}
+
+void HostPanelInfo::FillPanelModes(const OpenPluginInfo& p, mb::OpenPluginInfo& h) {
+  modeTexts_.clear();
+  modeTitles_.clear();
+  const std::size_t count =
+      p.PanelModesArray != nullptr && p.PanelModesNumber > 0 ? static_cast<std::size_t>(p.PanelModesNumber) : 0u;
+  panelModes_.assign(count, mb::PanelMode{});
+  modeTitles_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const PanelMode& from = p.PanelModesArray[i];
+    mb::PanelMode& to = panelModes_[i];
+    to.ColumnTypes = KeepText(from.ColumnTypes);
+    to.ColumnWidths = KeepText(from.ColumnWidths);
+    if (from.ColumnTitles != nullptr && from.ColumnTypes != nullptr) {
+      // One title per column of the mode.
+      const std::string_view types(from.ColumnTypes);
+      const std::size_t columns = static_cast<std::size_t>(std::count(types.begin(), types.end(), ',')) + 1;
+      for (std::size_t c = 0; c < columns; ++c) modeTitles_[i].push_back(KeepText(from.ColumnTitles[c]));
+      to.ColumnTitles = modeTitles_[i].data();
+    }
+    to.FullScreen = from.FullScreen;
+    to.DetailedStatus = from.DetailedStatus;
+    to.AlignExtensions = from.AlignExtensions;
+    to.CaseConversion = from.CaseConversion;
+    to.StatusColumnTypes = KeepText(from.StatusColumnTypes);
+    to.StatusColumnWidths = KeepText(from.StatusColumnWidths);
+  }
+  h.PanelModesArray = panelModes_.empty() ? nullptr : panelModes_.data();
+  h.PanelModesNumber = static_cast<int>(panelModes_.size());
 }
 
 void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h) {

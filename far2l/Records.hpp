@@ -63,8 +63,15 @@ class HostPanelInfo {
   void Fill(const OpenPluginInfo& product, mb::OpenPluginInfo& host);
 
  private:
+  void FillPanelModes(const OpenPluginInfo& product, mb::OpenPluginInfo& host);
+  char* KeepText(const char* productText);
+
   std::string hostFile_, curDir_, format_, panelTitle_;
   std::vector<mb::InfoPanelLine> infoLines_;
+  // View modes: the records, the texts they point at, their title arrays.
+  std::vector<mb::PanelMode> panelModes_;
+  std::vector<std::unique_ptr<std::string>> modeTexts_;
+  std::vector<std::vector<char*>> modeTitles_;
   mb::KeyBarTitles keyBar_{};
   std::vector<std::string> keyTexts_;
 };

@@ -308,6 +308,15 @@ int Host::SetDirectory(const std::string& dir, int opMode) {
   return result;
 }
 
+void Host::UpDir() {
+  GetOpenPluginInfo();
+  if (Current("updir").panel.dir.empty()) {
+    Close(true);
+  } else {
+    SetDirectory("..", 0);
+  }
+}
+
 void Host::CallGetOpenPluginInfo(Instance& instance) {
   json::Object event;
   event.Set("hPlugin", instance.number);

@@ -91,6 +91,10 @@ class Host {
   int OpenPlugin(int openFrom, int item);
   int OpenFilePlugin(const std::string& path, std::size_t maxBytes);
   int SetDirectory(const std::string& dir, int opMode);
+  // Enter on "..", by the host's rule: the panel's CurDir is read first;
+  // where it is empty the plug-in is closed (after asking it), else it
+  // goes up with SetDirectory("..").
+  void UpDir();
   void List(int opMode);
   void GetOpenPluginInfo();
   // The export's result (0 when the module lacks it).

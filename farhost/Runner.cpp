@@ -123,6 +123,7 @@ void Runner::Action(const Command& command) {
                  [&](const OpenCmd& c) { host_.OpenPlugin(c.openFrom, c.item); },
                  [&](const OpenFileCmd& c) { host_.OpenFilePlugin(c.path, c.maxBytes); },
                  [&](const SetDirectoryCmd& c) { host_.SetDirectory(c.dir, c.opMode); },
+                 [&](const UpDirCmd&) { host_.UpDir(); },
                  [&](const ListCmd& c) { host_.List(c.opMode); },
                  [&](const PanelInfoCmd&) { host_.GetOpenPluginInfo(); },
                  [&](const KeyCmd& c) { host_.ProcessKey(c.press.key, c.press.controlState); },

@@ -44,6 +44,9 @@ struct SetDirectoryCmd {
   std::string dir;
   int opMode = 0;
 };
+// The host's Enter on "..": up one folder, or out of the plug-in where its
+// CurDir is empty.
+struct UpDirCmd {};
 struct ListCmd {
   int opMode = 0;
 };
@@ -144,9 +147,9 @@ struct FileCmd {
   std::string text;
 };
 
-using CommandBody = std::variant<LoadCmd, UnloadCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd, ListCmd,
-                                 PanelInfoCmd, KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd, VirtualCmd, EventCmd,
-                                 CloseCmd, ConfigureCmd, LanguageCmd, UseCmd, PanelKindCmd, PanelCurrentCmd,
+using CommandBody = std::variant<LoadCmd, UnloadCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd, UpDirCmd,
+                                 ListCmd, PanelInfoCmd, KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd, VirtualCmd,
+                                 EventCmd, CloseCmd, ConfigureCmd, LanguageCmd, UseCmd, PanelKindCmd, PanelCurrentCmd,
                                  PanelSelectCmd, AnswerCmd, ExpectCmd, RegistryCmd, FileCmd>;
 
 struct Command {

@@ -139,9 +139,15 @@ enum Msg : unsigned char {
   NotQueuedNameRule = 210,
   NotQueuedFolderRule = 211,
   NotQueuedCD = 212,
+
+  // "TapesFolder" box: the folder of the catalogues is missing; its path
+  // follows the first line
+  TapesFolderMissingLine = 213,
+  TapesFolderMissingHint = 214,
+  TapesFolderMissingConfigure = 215,
 };
 
-inline constexpr int kCount = 213;
+inline constexpr int kCount = 216;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

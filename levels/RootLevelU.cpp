@@ -8,6 +8,7 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/DescriptionPanelMode.hpp"
 #include "levels/Instance.hpp"
 #include "levels/PanelItemArray.hpp"
 #include "platform/System.hpp"
@@ -75,6 +76,7 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
     : FindData(findData), IsCD(IsCDCatalogue(findData.dwFileAttributes)) {}
 
 TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
+  if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
   const std::vector<sys::FindRecord> foundFiles =
       sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);
   Tapes.reserve(foundFiles.size());
@@ -85,6 +87,18 @@ TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
     Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
   }
   SortTapes();
+}
+
+void TRootLevel::OfferConfiguration() {
+  // A user who opens the list before setting it up learns why it is empty,
+  // and can name the folder at once.
+  constexpr int kConfigure = 0;
+  const int button =
+      FarMessage(FMSG_WARNING, "TapesFolder",
+                 {int{msg::PluginsMenuLine}, int{msg::TapesFolderMissingLine}, Settings.TapesDirectory,
+                  int{msg::TapesFolderMissingHint}, int{msg::TapesFolderMissingConfigure}, int{msg::Cancel}},
+                 2);
+  if (button == kConfigure) ConfigureGeneral();
 }
 
 void TRootLevel::SortTapes() {
@@ -135,6 +149,7 @@ void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info.Format = emptyText;
   CopyToField(panelTitle, std::string(" ") + GetMsg(msg::PluginsMenuLine) + " ");
   info.PanelTitle = panelTitle;
+  StartInDescriptionView(info);
   FillKeyBar();
   info.KeyBar = &keyBar;
 }

@@ -29,7 +29,8 @@ class TTapeItem {
 
 class TRootLevel : public TTopLevel {
  public:
-  // Lists the catalogues of TapesDirectory once.
+  // Lists the catalogues of TapesDirectory once; when that folder does not
+  // exist, first says so and offers the general settings.
   explicit TRootLevel(TPlugin& plugin);
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
@@ -49,6 +50,7 @@ class TRootLevel : public TTopLevel {
   // Sorts the tapes found by name and keeps one item per name.
   void SortTapes();
   void ShowAbout();
+  void OfferConfiguration();
 
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
 };

@@ -6,6 +6,7 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/DescriptionPanelMode.hpp"
 #include "levels/Instance.hpp"
 #include "levels/TapeLevelU.hpp"
 
@@ -92,14 +93,15 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info.HostFile = fileName_.c_str();
 
   std::string currentDir = currentDir_;
-  if (isCD_) {
-    if (currentDir_.empty()) {
-      currentDir = plugin_.Path;
-    } else {
-      currentDir = Settings.CDDrive;
-      if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
-      currentDir += currentDir_;
-    }
+  if (currentDir_.empty()) {
+    // At the root the tape's folder in the list of tapes: the host closes a
+    // panel on ".." only where CurDir is empty, so ".." goes back to the
+    // list. Opened on its file, the instance's path is empty.
+    currentDir = plugin_.Path;
+  } else if (isCD_) {
+    currentDir = Settings.CDDrive;
+    if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
+    currentDir += currentDir_;
   }
   CopyToField(currentDirText, currentDir);
   info.CurDir = currentDirText;
@@ -111,6 +113,7 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;
   info.InfoLinesNumber = lines.Count();
+  StartInDescriptionView(info);
 
   keyBar.Titles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
   keyBar.ShiftTitles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));

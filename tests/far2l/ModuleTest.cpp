@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "far2l/Adapter.hpp"
 #include "far2l/MBIntf.hpp"
+#include "far2l/Text.hpp"
 #include "platform/System.hpp"
 #include "tools/mktdr/TdrWriter.hpp"
 
@@ -72,9 +75,12 @@ class ModuleTest : public testing::Test {
   }
   void TearDown() override { std::system(("chmod -R u+w '" + root_ + "'; rm -rf '" + root_ + "'").c_str()); }
 
-  // Starts the module as far2l does, with FARSETTINGS naming the profile.
-  void Start(const std::string& profile) {
+  // Starts the module as far2l does, with FARSETTINGS naming the profile,
+  // for a user whose home holds the default tapes folder unless told not to.
+  void Start(const std::string& profile, bool tapesFolder = true) {
     ::setenv("FARSETTINGS", profile.c_str(), 1);
+    ::setenv("HOME", root_.c_str(), 1);
+    if (tapesFolder) std::filesystem::create_directories(root_ + "/Arvid/TDR");
     fsf_ = mb::FarStandardFunctions{};
     fsf_.StructSize = sizeof fsf_;
     info_ = mb::PluginStartupInfo{};
@@ -217,6 +223,27 @@ TEST_F(ModuleTest, AProfileFolderThatCannotBeMadeIsReportedOnce) {
   const mb::HANDLE again = OpenList();
   EXPECT_TRUE(messages.empty());
   Close(again);
+}
+
+TEST_F(ModuleTest, AFreshProfileHasLinuxDefaultsAndSaysTheTapesFolderIsMissing) {
+  Start(root_ + "/profile", false);
+  const mb::HANDLE h = OpenList();
+  // Offered the general settings (the stand-in answers its first button).
+  EXPECT_TRUE(MessageMentions("msg213"));
+  EXPECT_TRUE(MessageMentions(root_ + "/Arvid/TDR"));
+  EXPECT_EQ(dialogs, 1);
+  Close(h);
+}
+
+TEST(SettingDefaults, AreLinuxPlacesInTheProductsForm) {
+  const TSettingDefaults defaults = f2l::LinuxSettingDefaults("/home/ира");
+  EXPECT_EQ(f2l::HostName(defaults.TapesDirectory), "/home/ира/Arvid/TDR");
+  EXPECT_EQ(defaults.CDDrive, "\\media\\cdrom");
+  EXPECT_EQ(defaults.AVComStr, "avcom");
+  EXPECT_EQ(defaults.RequestFolder, "\\mnt\\arvid\\REQUESTS");
+  // A home the code page cannot name leaves the folder to be set.
+  EXPECT_EQ(f2l::LinuxSettingDefaults("/home/€").TapesDirectory, "");
+  EXPECT_EQ(f2l::LinuxSettingDefaults("").TapesDirectory, "");
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ const std::vector<std::string> kTopics = {"Contents",
                                           "AVOK",
                                           "ConfigurationGeneral",
                                           "ConfigurationRequestLocal",
-                                          "ConfigurationRequestRemote"};
+                                          "ConfigurationRequestRemote",
+                                          "TapesFolder"};
 
 TEST_P(ShippedFile, HelpHasEveryTopicAndNoDeadLink) {
   const std::string help = ReadBytes(LangFile(GetParam().hlf));

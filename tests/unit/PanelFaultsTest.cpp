@@ -44,7 +44,7 @@ const std::vector<Row> kRows = {
     {"a close question that fails keeps a menu panel open",
      {"TAPE1.TDR"},
      {{"open", "TAPE1"},
-      {"cd TAPE1", "1|TAPE1:|DOCS X TOP.TXT"},
+      {"cd TAPE1", "1|TAPE1:TAPE1|DOCS X TOP.TXT"},
       {"mkdir", "1"},
       {"break close", ""},
       {"close", "1|Application Error"}}},
@@ -57,9 +57,9 @@ const std::vector<Row> kRows = {
       {"cd TAPE1\\DOCS", "1|TAPE1:DOCS|README.TXT"},
       {"cd TAPE2\\X", "1|TAPE2:X|Y.TXT"},
       {"cd TAPE1\\MISSING", "0|TAPE2:X|Y.TXT"},
-      {"cd ..", "1|TAPE2:|DOCS X TOP.TXT"},
+      {"cd ..", "1|TAPE2:TAPE2|DOCS X TOP.TXT"},
       {"cd \\", "1|:|TAPE1 TAPE2"},
-      {"cd TAPE1", "1|TAPE1:|DOCS X TOP.TXT"}}},
+      {"cd TAPE1", "1|TAPE1:TAPE1|DOCS X TOP.TXT"}}},
     {"a new tape that refuses its first path is not entered, and starts at its root",
      {"TAPE1.TDR", "TAPE2.TDR"},
      {{"open", "TAPE1 TAPE2"},
@@ -67,7 +67,7 @@ const std::vector<Row> kRows = {
       {"cd TAPE2\\X", "1|TAPE2:X|Y.TXT"},
       {"cd TAPE1\\DOCS\\MISSING", "0|TAPE2:X|Y.TXT"},
       {"cd \\", "1|:|TAPE1 TAPE2"},
-      {"cd TAPE1", "1|TAPE1:|DOCS X TOP.TXT"}}},
+      {"cd TAPE1", "1|TAPE1:TAPE1|DOCS X TOP.TXT"}}},
     // POSIX names that TapesDirectory\<tape name>.TDR does not reach: a
     // backslash or a colon (the tape name is what follows it), names equal
     // but for letter case, a Cyrillic lower-case letter (CP866 0xA0, whose
@@ -75,7 +75,7 @@ const std::vector<Row> kRows = {
     {"only catalogue files that their tape's path reaches are listed",
      {"GOOD.TDR", "low.tdr", "A:B.TDR", "C\\D.TDR", "tape1.tdr", "Tape1.TDR", "\xA0.tdr", "Mixed.tdr", "MIXED.TDR"},
      {{"open", "GOOD LOW MIXED"},
-      {"cd LOW", "1|LOW:|DOCS X TOP.TXT"},
+      {"cd LOW", "1|LOW:LOW|DOCS X TOP.TXT"},
       {"cd MIXED\\X", "1|MIXED:X|Y.TXT"},
       {"cd B\\X", "0|MIXED:X|Y.TXT"},
       {"cd TAPE1\\X", "0|MIXED:X|Y.TXT"},

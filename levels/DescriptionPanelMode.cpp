@@ -1,0 +1,23 @@
+#include "levels/DescriptionPanelMode.hpp"
+
+namespace {
+
+// Host storage that outlives GetOpenPluginInfo: the host reads the modes
+// whenever the user switches.
+char columnTypes[] = "N,S,Z";
+char columnWidths[] = "0,10,0";
+
+// A mode without column types is the host's own.
+PanelMode panelModes[kDescriptionViewMode + 1] = {};
+
+}  // namespace
+
+void StartInDescriptionView(OpenPluginInfo& info) {
+  PanelMode& mode = panelModes[kDescriptionViewMode];
+  mode.ColumnTypes = columnTypes;
+  mode.ColumnWidths = columnWidths;
+  info.PanelModesArray = panelModes;
+  info.PanelModesNumber = kDescriptionViewMode + 1;
+  // The host takes the start mode as the digit of its key.
+  info.StartPanelMode = '0' + kDescriptionViewMode;
+}
