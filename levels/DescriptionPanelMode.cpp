@@ -4,7 +4,7 @@ namespace {
 
 // Host storage that outlives GetOpenPluginInfo: the host reads the modes
 // whenever the user switches.
-char columnTypes[] = "N,S,Z";
+char columnTypes[] = "NO,S,Z";
 char columnWidths[] = "0,10,0";
 
 // A mode without column types is the host's own.

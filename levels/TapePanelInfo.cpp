@@ -92,13 +92,13 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   if (isCD_) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
   info.HostFile = fileName_.c_str();
 
-  std::string currentDir = currentDir_;
-  if (currentDir_.empty()) {
-    // At the root the tape's folder in the list of tapes: the host closes a
-    // panel on ".." only where CurDir is empty, so ".." goes back to the
-    // list. Opened on its file, the instance's path is empty.
-    currentDir = plugin_.Path;
-  } else if (isCD_) {
+  // The instance's whole path (the tape's folder in the list of tapes
+  // first): the host closes a panel on ".." only where CurDir is empty, so
+  // ".." at a tape's root goes back to the list; the host's search hits and
+  // folder history name paths the instance enters from anywhere. Opened on
+  // its file, the instance's path is the path inside the tape.
+  std::string currentDir = plugin_.Path;
+  if (isCD_ && !currentDir_.empty()) {
     currentDir = Settings.CDDrive;
     if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
     currentDir += currentDir_;

@@ -157,11 +157,11 @@ expect_panel() { panel_shows "$1" "$2" || fail "the $1 panel never showed: $2"; 
 
 # The item under the left panel's cursor: the name drawn on far2l's cursor
 # colour (teal, in a fresh profile's palette) at the panel's left edge,
-# without the folder mark and the padding.
+# without the folder mark, the padding and the columns after the name.
 current_item() {
   tm capture-pane -e -p -t far2l 2>/dev/null |
     sed -n 's/^║\(\x1b\[[0-9;]*m\)*\x1b\[48;2;0;128;128m\([^\x1b]*\).*/\2/p' | head -1 |
-    sed 's/^.//; s/ *$//'
+    sed 's/│.*//; s/^.//; s/ *$//'
 }
 
 # Puts the left panel's cursor on an item by walking down from the top.

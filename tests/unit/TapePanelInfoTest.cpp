@@ -96,7 +96,7 @@ TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   TTapeLevel& level = Open(tdr::Tape{});
   host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
   level.Work().AddFolder(std::string(300, 'D'), "");
-  ASSERT_TRUE(level.SetDirectory(std::string(300, 'D'), 0));
+  ASSERT_TRUE(plugin->SetDirectory(std::string(300, 'D'), 0));
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   EXPECT_EQ(std::strlen(info.InfoLines[1].Text), 79u);
