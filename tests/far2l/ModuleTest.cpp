@@ -73,7 +73,10 @@ class ModuleTest : public testing::Test {
     messages.clear();
     dialogs = 0;
   }
-  void TearDown() override { std::system(("chmod -R u+w '" + root_ + "'; rm -rf '" + root_ + "'").c_str()); }
+  void TearDown() override {
+    EXPECT_EQ(std::system(("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'").c_str()), 0)
+        << "could not remove " << root_;
+  }
 
   // Starts the module as far2l does, with FARSETTINGS naming the profile,
   // for a user whose home holds the default tapes folder unless told not to.
