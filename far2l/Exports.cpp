@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "far2l/Adapter.hpp"
 #include "far2l/Exports.hpp"
 #include "far2l/Records.hpp"
@@ -103,6 +104,7 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     KeepFarStartupInfo(*Info);
     settingsProblem = PrepareSettingsStore(ProfileFolder());
     CommandToolHook = RunCommandInFar2l;
+    ShowPathsWithSlashes(true);
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();
     Murvek_SetStartupInfo(&product);
