@@ -36,9 +36,9 @@ std::string NoteText(Note note) {
                  {"This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить ("})) +
              std::to_string(NM - 1) + Pick({" bytes):", " байт):"});
     case Note::TextTooLong:
-      return std::string(Pick({"This text is longer than Murvek's field (", "Этот текст длиннее поля Murvek ("})) +
+      return std::string(Pick({"Longer than Murvek's field of ", "Длиннее поля Murvek в "})) +
              std::to_string(sizeof(FarDialogItem{}.Data) - 1) +
-             Pick({" bytes in code page ", " байт в кодовой странице "}) + page + "):";
+             Pick({" bytes (code page ", " байт (кодовая страница "}) + page + "):";
     case Note::SettingsFolder:
       return Pick(
           {"Murvek's settings cannot be kept in far2l's profile:", "Настройки Murvek нельзя хранить в профиле far2l:"});

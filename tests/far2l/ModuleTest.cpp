@@ -422,7 +422,7 @@ TEST_F(ModuleTest, ATypedTextLongerThanTheProductsFieldIsRefusedNotCut) {
       return 4;
     });
     EXPECT_EQ(result, c.taken ? 1 : 0);
-    EXPECT_EQ(MessageMentions("longer than Murvek's field"), !c.taken);
+    EXPECT_EQ(MessageMentions("Longer than Murvek's field of 511 bytes"), !c.taken);
     if (!c.taken) {
       EXPECT_TRUE(MessageMentions(typed.substr(0, 100)));
     }
