@@ -167,8 +167,9 @@ TEST_F(TapeRequestTest, AHostThatWritesPathsWithSlashesIsShownThemSo) {
   struct Back {
     ~Back() { ShowPathsWithSlashes(false); }
   } back;
+  // Shown as queued; the request names its short form where it has one.
+  const std::string shownSource = ScreenPath(folder.Folder() + "\\");
   const std::string source = ShortPathOf(folder.Folder() + "\\");
-  const std::string shownSource = ScreenPath(source);
   ASSERT_EQ(shownSource.find('\\'), std::string::npos);
   host.texts[msg::TapeTitle] = "Tape %s:%s";
   host.texts[msg::TapeFormat] = "Tape %s";
