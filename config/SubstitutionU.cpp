@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -57,8 +58,8 @@ std::string SubstituteOrWarn(const std::string& path) {
   if (!translation.result.empty()) return translation.result;
 
   const int button = FarMessage(FMSG_WARNING, "ProblemsWithF5",
-                                {int{msg::NoSubstitutionTitle}, int{msg::NoSubstitutionLine}, translation.shown,
-                                 int{msg::Cancel}, int{msg::NoSubstitutionConfigure}},
+                                {int{msg::NoSubstitutionTitle}, int{msg::NoSubstitutionLine},
+                                 ScreenPath(translation.shown), int{msg::Cancel}, int{msg::NoSubstitutionConfigure}},
                                 2);
   if (button == 1) ConfigureItem(1);
   return std::string();

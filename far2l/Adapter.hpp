@@ -55,6 +55,7 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
 enum class Note {
   NameNotInCodePage,  // a name or text the OEM code page cannot hold
   PathTooLong,        // a path longer than the product's fields
+  TextTooLong,        // a typed text longer than the product's dialog field
   SettingsFolder,     // the settings folder cannot be made or written
 };
 void ShowNote(Note note, std::string_view detail);

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/Common.hpp"
+#include "lang/Msg.hpp"
 #include "far2l/Adapter.hpp"
 #include "far2l/Text.hpp"
 #include "platform/System.hpp"
@@ -56,6 +58,57 @@ std::string ProgramFile(const std::string& program) {
   return {};
 }
 
+// The tool's run as far2l's shell is handed it: a POSIX sh, whatever the
+// user's shell, with the marker file, the console title, the tool's folder
+// and the tool's words as its arguments. The sh shows the title, enters the
+// folder and becomes the tool. A sh that cannot start the tool (a Windows
+// program, a bad interpreter) writes a byte into the marker, which a started
+// tool never does: dash runs its EXIT trap after a failed exec, bash (also
+// as sh) goes on after it with execfail. So the shell's 126 and 127 are
+// told apart from a tool's own.
+constexpr const char* kRunScript =
+    "m=$1 t=$2 d=$3; shift 3; trap 'printf x >\"$m\"' EXIT; printf '\\033]0;%s\\007' \"$t\"; "
+    "cd \"$d\" || exit; shopt -s execfail 2>/dev/null; exec \"$@\"; exit 127";
+
+// The console title while the tool runs: far2l's text of the product's
+// message, without control characters that would end the title sequence.
+std::string ToolTitle() {
+  const char* text = Far.GetMsg != nullptr ? Far.GetMsg(Far.ModuleNumber, msg::AVConsoleTitle) : nullptr;
+  std::string title = text != nullptr ? text : "";
+  std::erase_if(title, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return title;
+}
+
+// An empty file that the shell marks when it could not start the tool.
+class StartMarker {
+ public:
+  StartMarker() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/murvek-run-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return;
+    ::close(fd);
+    path_ = pattern;
+  }
+  ~StartMarker() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  StartMarker(const StartMarker&) = delete;
+  StartMarker& operator=(const StartMarker&) = delete;
+
+  // Where the shell writes; nowhere when no file could be made (the shell's
+  // codes are then taken as the tool's).
+  const std::string& Path() const { return path_.empty() ? kNowhere : path_; }
+  bool Marked() const {
+    struct stat st;
+    return !path_.empty() && ::stat(path_.c_str(), &st) == 0 && st.st_size > 0;
+  }
+
+ private:
+  static inline const std::string kNowhere = "/dev/null";
+  std::string path_;
+};
+
 }  // namespace
 
 int RunCommandInFar2l(const std::string& commandString, const std::string& argument) {
@@ -67,20 +120,21 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   const std::string program = ProgramFile(sys::ProgramOfCommandLine(commandString));
   if (program.empty()) return -1;
 
-  // A subshell keeps far2l's own shell where it was.
-  std::string line = "(";
+  std::string native = ".";
   const std::string folder = ToolWorkingDirectory(commandString);
   if (!folder.empty()) {
-    const std::string native = sys::detail::NativePath(HostName(folder)).value_or(std::string());
+    native = sys::detail::NativePath(HostName(folder)).value_or(std::string());
     struct stat st;
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    line += "cd " + ShellWord(native) + " && ";
   }
-  line += ShellWord(program);
+  const StartMarker marker;
+  std::string line = "sh -c " + ShellWord(kRunScript) + " sh " + ShellWord(marker.Path()) + " " +
+                     ShellWord(ToolTitle()) + " " + ShellWord(native) + " " + ShellWord(program);
   for (std::size_t i = 1; i < words.size(); ++i) line += " " + ShellWord(HostText(words[i]));
   line += " " + ShellWord(HostText(argument));
-  line += ")";
-  return FarStd.Execute(line.c_str(), 0);
+  // The tool's output shows in far2l's terminal; the script itself does not.
+  const int code = FarStd.Execute(line.c_str(), mb::EF_NOCMDPRINT);
+  return marker.Marked() ? -1 : code;
 }
 
 }  // namespace f2l

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "far2l/Adapter.hpp"
 #include "far2l/Exports.hpp"
 #include "far2l/Records.hpp"
@@ -106,6 +107,7 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     const char* home = std::getenv("HOME");
     UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
     CommandToolHook = RunCommandInFar2l;
+    ShowPathsWithSlashes(true);
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();
     Murvek_SetStartupInfo(&product);

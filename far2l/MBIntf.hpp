@@ -56,6 +56,15 @@ inline constexpr int DI_CHECKBOX = 8;
 inline constexpr int DI_RADIOBUTTON = 9;
 inline constexpr int DI_COMBOBOX = 10;
 inline constexpr DWORD DIF_HISTORY = 0x40000;
+inline constexpr DWORD DIF_VAREDIT = 0x10000;  // on an edit line: Data is the Ptr form
+
+inline constexpr DWORD FMENU_USEEXT = 0x20;  // the items are FarMenuItemEx
+inline constexpr DWORD MIF_SELECTED = 0x10000;
+inline constexpr DWORD MIF_CHECKED = 0x20000;
+inline constexpr DWORD MIF_SEPARATOR = 0x40000;
+inline constexpr DWORD MIF_USETEXTPTR = 0x80000000u;
+
+inline constexpr unsigned EF_NOCMDPRINT = 0x10;  // Execute: the command line is not echoed
 
 inline constexpr int FCTL_GETPANELINFO = 1;
 inline constexpr int FCTL_GETANOTHERPANELINFO = 2;
@@ -152,6 +161,17 @@ struct FarMenuItem {
   int Selected;
   int Checked;
   int Separator;
+};
+
+struct FarMenuItemEx {
+  DWORD Flags;
+  union {
+    char Text[128];
+    const char* TextPtr;  // with MIF_USETEXTPTR
+  };
+  DWORD AccelKey;
+  DWORD Reserved;
+  DWORD_PTR UserData;
 };
 
 struct InfoPanelLine {
@@ -341,10 +361,13 @@ static_assert(offsetof(FarDialogItem, Selected) == 24);
 static_assert(offsetof(FarDialogItem, Flags) == 32);
 static_assert(offsetof(FarDialogItem, DefaultButton) == 36);
 static_assert(offsetof(FarDialogItem, Data) == 40);
+static_assert(offsetof(FarDialogItem, Ptr.PtrLength) == 44);
 static_assert(offsetof(FarDialogItem, Ptr.PtrData) == 48);
 
 static_assert(sizeof(FarMenuItem) == 140 && offsetof(FarMenuItem, Selected) == 128 &&
               offsetof(FarMenuItem, Separator) == 136);
+static_assert(sizeof(FarMenuItemEx) == 148 && offsetof(FarMenuItemEx, TextPtr) == 4 &&
+              offsetof(FarMenuItemEx, AccelKey) == 132 && offsetof(FarMenuItemEx, UserData) == 140);
 static_assert(sizeof(InfoPanelLine) == 164 && offsetof(InfoPanelLine, Data) == 80 &&
               offsetof(InfoPanelLine, Separator) == 160);
 

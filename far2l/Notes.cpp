@@ -35,6 +35,10 @@ std::string NoteText(Note note) {
       return std::string(Pick(
                  {"This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить ("})) +
              std::to_string(NM - 1) + Pick({" bytes):", " байт):"});
+    case Note::TextTooLong:
+      return std::string(Pick({"Longer than Murvek's field of ", "Длиннее поля Murvek в "})) +
+             std::to_string(sizeof(FarDialogItem{}.Data) - 1) +
+             Pick({" bytes (code page ", " байт (кодовая страница "}) + page + "):";
     case Note::SettingsFolder:
       return Pick(
           {"Murvek's settings cannot be kept in far2l's profile:", "Настройки Murvek нельзя хранить в профиле far2l:"});

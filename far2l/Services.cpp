@@ -78,27 +78,34 @@ int WINAPI ProductMenu(int, int x, int y, int maxHeight, unsigned int flags, con
                        const char* helpTopic, const int* breakKeys, int* breakCode, const FarMenuItem* item,
                        int itemsNumber) {
   if (Far.Menu == nullptr) return -1;
-  std::vector<mb::FarMenuItem> items(item != nullptr && itemsNumber > 0 ? static_cast<std::size_t>(itemsNumber) : 0u);
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  const std::size_t count = item != nullptr && itemsNumber > 0 ? static_cast<std::size_t>(itemsNumber) : 0u;
+  // The items' texts by pointer: far2l's own field holds 127 bytes, half a
+  // line of Cyrillic letters.
+  std::vector<std::string> texts(count);
+  for (std::size_t i = 0; i < count; ++i) texts[i] = HostText(FieldView(item[i].Text, sizeof item[i].Text));
+  std::vector<mb::FarMenuItemEx> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
     std::memset(&items[i], 0, sizeof items[i]);
-    CopyUtf8Field(items[i].Text, sizeof items[i].Text, HostText(FieldView(item[i].Text, sizeof item[i].Text)));
-    items[i].Selected = item[i].Selected;
-    items[i].Checked = item[i].Checked;
-    items[i].Separator = item[i].Separator;
+    items[i].Flags = mb::MIF_USETEXTPTR | (item[i].Selected != 0 ? mb::MIF_SELECTED : 0u) |
+                     (item[i].Checked != 0 ? mb::MIF_CHECKED : 0u) | (item[i].Separator != 0 ? mb::MIF_SEPARATOR : 0u);
+    items[i].TextPtr = texts[i].c_str();
   }
   const std::unique_ptr<std::string> hostTitle = HostCopy(title), hostBottom = HostCopy(bottom);
-  return Far.Menu(Far.ModuleNumber, x, y, maxHeight, flags, OrNull(hostTitle.get()), OrNull(hostBottom.get()),
-                  helpTopic, breakKeys, breakCode, items.data(), static_cast<int>(items.size()));
+  return Far.Menu(Far.ModuleNumber, x, y, maxHeight, flags | mb::FMENU_USEEXT, OrNull(hostTitle.get()),
+                  OrNull(hostBottom.get()), helpTopic, breakKeys, breakCode,
+                  reinterpret_cast<const mb::FarMenuItem*>(items.data()), static_cast<int>(items.size()));
 }
 
 // ---- Dialog ----------------------------------------------------------------
 
-// Edit fields that hold a folder of this machine: shown and typed with '/'
-// in far2l, kept with '\' by the product. Named by their history.
+// Edit fields that hold a folder of this machine or a path rule: shown and
+// typed with '/' in far2l, kept with '\' by the product. Named by their
+// history.
 bool IsEditItem(int type);
 
 bool IsPathField(const FarDialogItem& item) {
-  static constexpr const char* kPathHistories[] = {"MURVEK-DestinationPath", "MURVEK-TapesDirectory", "MURVEK-CDDrive"};
+  static constexpr const char* kPathHistories[] = {"MURVEK-DestinationPath", "MURVEK-TapesDirectory", "MURVEK-CDDrive",
+                                                   "MURVEK-RequestFolder", "MURVEK-DriveLettersSubstitution"};
   // Only an edit field's union holds a history name.
   if (!IsEditItem(item.Type) || (item.Flags & DIF_HISTORY) == 0 || item.History == nullptr) return false;
   for (const char* history : kPathHistories) {
@@ -111,12 +118,22 @@ bool IsEditItem(int type) {
   return type == mb::DI_EDIT || type == mb::DI_PSWEDIT || type == mb::DI_FIXEDIT || type == mb::DI_COMBOBOX;
 }
 
+// Edit lines far2l lets hold a buffer of the adapter's (far2l's own field
+// holds 511 bytes, half of the product's field in Cyrillic letters).
+bool TakesOwnBuffer(int type) { return type == mb::DI_EDIT || type == mb::DI_COMBOBOX; }
+
+// The buffer's length: the product's 511 OEM bytes take at most three UTF-8
+// bytes each, and a text that far2l had to cut at this length is longer
+// than the product's field in any case, so it is refused, never taken cut.
+constexpr std::size_t kEditLength = 2047;
+
 int WINAPI ProductDialog(int, int x1, int y1, int x2, int y2, const char* helpTopic, FarDialogItem* item,
                          int itemsNumber) {
   if (Far.Dialog == nullptr || item == nullptr || itemsNumber <= 0) return -1;
   const auto count = static_cast<std::size_t>(itemsNumber);
   std::vector<mb::FarDialogItem> items(count);
   std::vector<std::unique_ptr<std::string>> histories(count);
+  std::vector<std::vector<char>> buffers(count);
   for (std::size_t i = 0; i < count; ++i) {
     mb::FarDialogItem& h = items[i];
     const FarDialogItem& p = item[i];
@@ -133,25 +150,47 @@ int WINAPI ProductDialog(int, int x1, int y1, int x2, int y2, const char* helpTo
       h.Selected = p.Selected;
     }
     const std::string_view data = FieldView(p.Data, sizeof p.Data);
-    CopyUtf8Field(h.Data, sizeof h.Data, IsPathField(p) ? HostName(data) : HostText(data));
+    const std::string text = IsPathField(p) ? HostName(data) : HostText(data);
+    if (TakesOwnBuffer(p.Type)) {
+      buffers[i].assign(kEditLength + 1, '\0');
+      CopyUtf8Field(buffers[i].data(), buffers[i].size(), text);
+      h.Flags |= mb::DIF_VAREDIT;
+      h.Ptr.PtrData = buffers[i].data();
+      h.Ptr.PtrLength = static_cast<int>(kEditLength);
+    } else {
+      // Texts and labels are only shown: cut at a character boundary.
+      CopyUtf8Field(h.Data, sizeof h.Data, text);
+    }
   }
   const int result = Far.Dialog(Far.ModuleNumber, x1, y1, x2, y2, helpTopic, items.data(), itemsNumber);
+  if (result < 0) return result;  // nothing confirmed, nothing to take back
 
-  // Back: states and typed texts. Labels stay the product's own (far2l
-  // hands buttons back decorated).
+  // Back: typed texts, all of them or none. Labels stay the product's own
+  // (far2l hands buttons back decorated).
+  std::vector<std::optional<std::string>> typedTexts(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const mb::FarDialogItem& h = items[i];
-    FarDialogItem& p = item[i];
-    if (p.Type == DI_CHECKBOX || p.Type == DI_RADIOBUTTON) p.Selected = h.Selected;
-    if (!IsEditItem(p.Type)) continue;
-    const std::string_view typed = FieldView(h.Data, sizeof h.Data);
-    std::optional<std::string> text = IsPathField(p) ? ProductName(typed) : ProductText(typed);
-    if (!text) {
-      // The product must not go on with a text it would have to mangle.
+    if (!IsEditItem(item[i].Type)) continue;
+    const std::string_view typed = buffers[i].empty() ? FieldView(items[i].Data, sizeof items[i].Data)
+                                                      : FieldView(buffers[i].data(), buffers[i].size());
+    // The product must not go on with a text it would have to mangle or cut.
+    if (typed.size() >= kEditLength) {
+      ShowNote(Note::TextTooLong, typed);
+      return -1;
+    }
+    typedTexts[i] = IsPathField(item[i]) ? ProductName(typed) : ProductText(typed);
+    if (!typedTexts[i]) {
       ShowNote(Note::NameNotInCodePage, typed);
       return -1;
     }
-    CopyToField(p.Data, *text);
+    if (typedTexts[i]->size() >= sizeof item[i].Data) {
+      ShowNote(Note::TextTooLong, typed);
+      return -1;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    FarDialogItem& p = item[i];
+    if (p.Type == DI_CHECKBOX || p.Type == DI_RADIOBUTTON) p.Selected = items[i].Selected;
+    if (typedTexts[i]) CopyToField(p.Data, *typedTexts[i]);
   }
   return result;
 }

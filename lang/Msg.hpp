@@ -115,9 +115,9 @@ enum Msg : unsigned char {
   ExitCodeLast = 193,  // text of exit code 120, also of 121 to 127
 
   // Request placement: menu lines and request file lines
-  MenuGet = 194,              // format: tape directory, name, destination directory
-  MenuPut = 195,              // format: source directory, name, tape directory
-  MenuFolder = 196,           // format: parent directory on the tape, folder name
+  MenuGet = 194,              // format: tape directory from its root ("\DIR\"), name, destination directory
+  MenuPut = 195,              // format: source directory, name, tape directory from its root ("\DIR")
+  MenuFolder = 196,           // format: parent directory from the tape's root ("\DIR"), folder name
   RequestGetDirectory = 197,  // format: tape directory, name, destination directory
   RequestGetFile = 198,       // format: as RequestGetDirectory
   RequestPutDirectory = 199,  // format: source directory, name, tape directory

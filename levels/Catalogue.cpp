@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ScreenPath.hpp"
 #include "host/Failure.hpp"
 
 using namespace catalogue;
@@ -26,8 +27,9 @@ constexpr std::uint64_t kMaxCatalogueBytes = 0x7FFFFFFF;
 bool IsOtherThanAFile(const std::string& path) { return sys::NameExists(path) && !sys::IsRegularFile(path); }
 
 [[noreturn]] void CannotOpen(const std::string& path) {
-  if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + path + ": it is not a regular file");
-  RaiseFailure("Cannot open file " + path);
+  const std::string shown = ScreenPath(path);
+  if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + shown + ": it is not a regular file");
+  RaiseFailure("Cannot open file " + shown);
 }
 
 // The extension of a name: from the last '.' after the last '\' or ':'.
@@ -118,11 +120,12 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
   if (head->size() < kOffCatalogueLength + 4) RaiseFailure("Stream read error");
   const std::uint32_t length = CatalogueView(*head).U32(kOffCatalogueLength);
   if (length >= 0x80000000u) {
-    RaiseFailure("The catalogue file " + fileName + " is damaged: its catalogue length is negative");
+    RaiseFailure("The catalogue file " + ScreenPath(fileName) + " is damaged: its catalogue length is negative");
   }
   // Length 0 loads the whole file, which must then fit a catalogue: one
   // byte more is read, so that a file that grows meanwhile is refused too.
-  const std::string tooLarge = "The catalogue file " + fileName + " is damaged: it is larger than a catalogue can be";
+  const std::string tooLarge =
+      "The catalogue file " + ScreenPath(fileName) + " is damaged: it is larger than a catalogue can be";
   if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseFailure(tooLarge);
   std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length);
   if (!bytes) CannotOpen(fileName);

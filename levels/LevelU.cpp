@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
@@ -68,7 +69,7 @@ void ViewLog(const std::string& fileName, bool onlyIfExists) {
   if (onlyIfExists && !sys::FileExists(fileName)) return;
   // The viewer would wait on a pipe for good, or read a device without end.
   if (sys::NameExists(fileName) && !sys::IsRegularFile(fileName)) {
-    RaiseFailure("Cannot open file " + fileName + ": it is not a regular file");
+    RaiseFailure("Cannot open file " + ScreenPath(fileName) + ": it is not a regular file");
   }
   if (StartupInfo.Viewer == nullptr) return;
   StartupInfo.Viewer(fileName.c_str(), nullptr, 0, 0, -1, -1, 0);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -95,7 +96,7 @@ void TRootLevel::OfferConfiguration() {
   constexpr int kConfigure = 0;
   const int button =
       FarMessage(FMSG_WARNING, "TapesFolder",
-                 {int{msg::PluginsMenuLine}, int{msg::TapesFolderMissingLine}, Settings.TapesDirectory,
+                 {int{msg::PluginsMenuLine}, int{msg::TapesFolderMissingLine}, ScreenPath(Settings.TapesDirectory),
                   int{msg::TapesFolderMissingHint}, int{msg::TapesFolderMissingConfigure}, int{msg::Cancel}},
                  2);
   if (button == kConfigure) ConfigureGeneral();

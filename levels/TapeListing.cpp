@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -48,7 +49,7 @@ bool TTapeLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
   for (const PendingPut* put : putsHere) {
     PluginPanelItem& item = items.Add();
     item = put->item;
-    item.Description = NewPanelText(FormatMsg(msg::PendingPutDescription, {put->sourceDir}));
+    item.Description = NewPanelText(FormatMsg(msg::PendingPutDescription, {ScreenPath(put->sourceDir)}));
   }
   for (const PendingFolder* folder : foldersHere) {
     PluginPanelItem& item = items.Add();

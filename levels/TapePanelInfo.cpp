@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -107,8 +108,9 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info.CurDir = currentDirText;
   CopyToField(formatText, FormatMsg(msg::TapeFormat, {tapeName_}));
   info.Format = formatText;
-  const std::string title = FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
-                                       {tapeName_, currentDir_.empty() ? std::string() : "\\" + currentDir_});
+  const std::string title =
+      FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
+                 {tapeName_, currentDir_.empty() ? std::string() : ScreenPath("\\" + currentDir_)});
   CopyToField(titleText, title);
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;
@@ -146,7 +148,8 @@ void TTapeLevel::ShowDescription() {
   // A panel without a current item has nothing to describe.
   if (panel.PanelItems == nullptr || panel.CurrentItem < 0 || panel.CurrentItem >= panel.ItemsNumber) return;
   const PluginPanelItem& item = panel.PanelItems[panel.CurrentItem];
-  const std::string name = FieldText(item.FindData.cFileName);
+  // A CD's items carry whole paths.
+  const std::string name = ScreenPath(FieldText(item.FindData.cFileName));
   if (item.Description == nullptr || item.Description[0] == '\0') {
     FarMessage(FMSG_WARNING, "CtrlZProblem",
                {int{msg::NoDescriptionTitle}, FormatMsg(msg::NoDescriptionLine, {name}), int{msg::Ok}}, 1);

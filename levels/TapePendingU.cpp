@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -50,13 +51,13 @@ bool LocalFolderTaken(const std::string& local) {
     seen = SubstituteDrive(local);
     if (IsToolLocalDirectory(seen)) return true;
   }
-  RefuseEntry(msg::NotQueuedFolder, seen, msg::NotQueuedFolderRule);
+  RefuseEntry(msg::NotQueuedFolder, ScreenPath(seen), msg::NotQueuedFolderRule);
   return false;
 }
 
 bool TapeFolderTaken(const std::string& tapeDir) {
   if (IsToolTapeDirectory(tapeDir)) return true;
-  RefuseEntry(msg::NotQueuedTapeFolder, tapeDir, msg::NotQueuedNameRule);
+  RefuseEntry(msg::NotQueuedTapeFolder, ScreenPath(tapeDir), msg::NotQueuedNameRule);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
@@ -36,6 +37,9 @@ std::string ItemName(const PluginPanelItem& item) {
   return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
 }
 
+// A folder on the tape as the menu shows it: from the tape's root.
+std::string TapePath(const std::string& tapeDir) { return ScreenPath("\\" + tapeDir); }
+
 bool IsDirectory(const PluginPanelItem& item) { return (item.FindData.dwFileAttributes & sys::kAttrDirectory) != 0; }
 
 // A request argument is enclosed in "<" and ">" on a line of its own: a
@@ -43,7 +47,8 @@ bool IsDirectory(const PluginPanelItem& item) { return (item.FindData.dwFileAttr
 // changed after the work was queued) would change what the tool reads.
 const std::string& Argument(const std::string& value) {
   if (!FitsRequestLine(value)) {
-    RaiseFailure("The request cannot name \"" + value + "\": it holds a character that a request line cannot carry");
+    RaiseFailure("The request cannot name \"" + ScreenPath(value) +
+                 "\": it holds a character that a request line cannot carry");
   }
   return value;
 }
@@ -106,7 +111,7 @@ std::string WriteWhole(const std::string& path, const std::string& content) {
       sys::DeleteFile(temporary);
       if (moved == sys::NewName::Taken) continue;
     }
-    RaiseFailure("The request file " + name + " cannot be written");
+    RaiseFailure("The request file " + ScreenPath(name) + " cannot be written");
   }
 }
 
@@ -120,13 +125,13 @@ bool TTapeLevel::PlaceRequest() {
   std::size_t next = 0;
   auto add = [&](const std::string& text) { CopyToField(entries[next++].Text, text); };
   for (const PendingGet& get : work_.Gets()) {
-    add(FormatMsg(msg::MenuGet, {get.tapeDir, ItemName(get.item), get.destination}));
+    add(FormatMsg(msg::MenuGet, {TapePath(get.tapeDir), ItemName(get.item), ScreenPath(get.destination)}));
   }
   for (const PendingFolder& folder : work_.Folders()) {
-    add(FormatMsg(msg::MenuFolder, {folder.parent, folder.name}));
+    add(FormatMsg(msg::MenuFolder, {TapePath(folder.parent), folder.name}));
   }
   for (const PendingPut& put : work_.Puts()) {
-    add(FormatMsg(msg::MenuPut, {put.sourceDir, ItemName(put.item), put.tapeDir}));
+    add(FormatMsg(msg::MenuPut, {ScreenPath(put.sourceDir), ItemName(put.item), TapePath(put.tapeDir)}));
   }
   entries.back().Selected = 1;
 
@@ -143,7 +148,7 @@ bool TTapeLevel::SubmitRequest() {
   std::string folder = Settings.SituatedLocally ? sys::GetTempPath() : Settings.RequestFolder;
   while (!DirectoryExists(folder)) {
     const int button = FarMessage(FMSG_WARNING, "RequestProblems",
-                                  {int{msg::RequestProblemsTitle}, int{msg::RequestFolderMissing}, folder,
+                                  {int{msg::RequestProblemsTitle}, int{msg::RequestFolderMissing}, ScreenPath(folder),
                                    int{msg::Retry}, int{msg::RequestConfigure}, int{msg::Cancel}},
                                   3);
     if (button == 0) continue;
@@ -161,8 +166,8 @@ bool TTapeLevel::SubmitRequest() {
       return false;
     } catch (const std::runtime_error&) {
       const int button = FarMessage(FMSG_WARNING, "RequestProblems",
-                                    {int{msg::RequestProblemsTitle}, int{msg::RequestFileUnwritable}, requestFileName_,
-                                     int{msg::Retry}, int{msg::Cancel}},
+                                    {int{msg::RequestProblemsTitle}, int{msg::RequestFileUnwritable},
+                                     ScreenPath(requestFileName_), int{msg::Retry}, int{msg::Cancel}},
                                     2);
       if (button != 0) return false;
     }

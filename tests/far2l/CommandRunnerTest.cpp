@@ -1,13 +1,16 @@
-// The command tool run through far2l's Execute: what far2l's shell is
-// handed, and what never reaches it.
+// The command tool run through far2l's Execute: the line far2l's shell is
+// handed is run by a real shell here, with dash and with bash as its "sh",
+// and what never reaches the shell.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,48 +19,128 @@
 namespace {
 
 std::vector<std::string> executed;
+std::vector<unsigned> executeFlags;
+std::string shFolder;  // where the "sh" of the shell's PATH is
+std::string outputFile;
 
-int FakeExecute(const char* commandLine, unsigned int) {
+// far2l's shell: runs the line with the test's "sh" first in PATH, its
+// output into a file, and gives the plain exit code.
+int ShellExecute(const char* commandLine, unsigned int flags) {
   executed.emplace_back(commandLine);
-  return 7;
+  executeFlags.push_back(flags);
+  const std::string line = "PATH='" + shFolder + "':\"$PATH\"; " + commandLine + " >'" + outputFile + "' 2>&1";
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+const char* ToolTitleMsg(mb::INT_PTR, int) { return "Arvid \x1B at work\x07"; }
+
+std::string Backslashed(std::string path) {
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 class CommandRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
+    char pattern[] = "/tmp/murvek-runner-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ::mkdir((folder_ + "/bash").c_str(), 0755);
+    ASSERT_EQ(::symlink("/bin/bash", (folder_ + "/bash/sh").c_str()), 0);
+    ::mkdir((folder_ + "/tmp").c_str(), 0755);
+    const char* tmp = std::getenv("TMPDIR");
+    savedTmp_ = tmp != nullptr ? std::optional<std::string>(tmp) : std::nullopt;
+    ::setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
+    outputFile = folder_ + "/output";
+    shFolder = "/usr/bin";
     executed.clear();
-    f2l::FarStd.Execute = FakeExecute;
+    executeFlags.clear();
+    f2l::FarStd.Execute = ShellExecute;
   }
-  void TearDown() override { f2l::FarStd.Execute = nullptr; }
+  void TearDown() override {
+    f2l::FarStd.Execute = nullptr;
+    f2l::Far.GetMsg = nullptr;
+    if (savedTmp_) {
+      ::setenv("TMPDIR", savedTmp_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+
+  // A file with the execute bit.
+  std::string Program(const std::string& name, const std::string& content) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::string folder_;
+  std::optional<std::string> savedTmp_;
 };
 
-TEST_F(CommandRunnerTest, EveryWordReachesTheShellQuotedAndTheExitCodeComesBack) {
+TEST_F(CommandRunnerTest, EveryWordReachesTheToolAsItIsInTheToolsFolderUnderItsTitle) {
+  f2l::Far.GetMsg = ToolTitleMsg;
+  const std::string tool =
+      Program("tool", "#!/bin/sh\npwd >\"$0.pwd\"\nfor a; do printf '[%s]' \"$a\"; done >\"$0.args\"\n");
   // A request path with a blank, a quote and shell syntax stays one word.
-  EXPECT_EQ(f2l::RunCommandInFar2l("\\bin\\sh -Y_AVCOMST.EXE", "@\\tmp\\a b'c;$(x)"), 7);
-  ASSERT_EQ(executed.size(), 1u);
-  EXPECT_EQ(executed[0], "(cd '/bin/' && '/bin/sh' '-Y_AVCOMST.EXE' '@\\tmp\\a b'\\''c;$(x)')");
+  EXPECT_EQ(f2l::RunCommandInFar2l(Backslashed(tool) + " -Y_AVCOMST.EXE", "@\\tmp\\a b'c;$(x)"), 0);
+  EXPECT_EQ(ReadFile(tool + ".args"), "[-Y_AVCOMST.EXE][@\\tmp\\a b'c;$(x)]");
+  EXPECT_EQ(ReadFile(tool + ".pwd"), folder_ + "\n");
+  // The title sequence, without the control characters of the text, comes
+  // before anything of the tool's.
+  EXPECT_EQ(ReadFile(outputFile), "\x1B]0;Arvid  at work\x07");
+  ASSERT_EQ(executeFlags.size(), 1u);
+  EXPECT_EQ(executeFlags[0], mb::EF_NOCMDPRINT);
+}
+
+TEST_F(CommandRunnerTest, AToolTheShellCannotStartDidNotRunButAToolsOwnCodeComesBack) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int expected;
+  };
+  const Case cases[] = {
+      {"ok.sh", "#!/bin/sh\nexit 0\n", 0},
+      {"three.sh", "#!/bin/sh\nexit 3\n", 3},
+      {"own126.sh", "#!/bin/sh\nexit 126\n", 126},
+      {"own127.sh", "#!/bin/sh\nexit 127\n", 127},
+      {"WINDOWS.EXE", std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14), -1},
+      {"badinterp.sh", "#!/no/such/interpreter\nexit 0\n", -1},
+  };
+  // dash runs its exit trap after a failed exec, bash goes on after it.
+  for (const std::string& sh : {std::string("/usr/bin"), folder_ + "/bash"}) {
+    shFolder = sh;
+    for (const Case& c : cases) {
+      const std::string tool = Program(c.name, c.content);
+      EXPECT_EQ(f2l::RunCommandInFar2l(Backslashed(tool), "@\\tmp\\r"), c.expected) << c.name << " with " << sh;
+    }
+  }
+  // The marker files go with each run.
+  EXPECT_EQ(std::system(("rmdir '" + folder_ + "/tmp'").c_str()), 0);
 }
 
 TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
-  char folder[] = "/tmp/murvek-runner-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string plain = std::string(folder) + "/plain.txt";
+  const std::string plain = folder_ + "/plain.txt";
   std::ofstream(plain) << "not a program";
   ::chmod(plain.c_str(), 0644);
-  auto backslashed = [](std::string path) {
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    return path;
-  };
   const std::string lines[] = {
       "\\no\\such\\tool -Y",  // missing
-      backslashed(plain),     // not executable
-      backslashed(folder),    // a folder
+      Backslashed(plain),     // not executable
+      Backslashed(folder_),   // a folder
       "",                     // nothing
   };
   for (const std::string& line : lines) EXPECT_EQ(f2l::RunCommandInFar2l(line, "@\\tmp\\r"), -1) << line;
   EXPECT_TRUE(executed.empty());
-  std::remove(plain.c_str());
-  ::rmdir(folder);
 }
 
 }  // namespace

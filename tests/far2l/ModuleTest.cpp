@@ -8,8 +8,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,21 +28,95 @@ namespace {
 
 std::vector<std::vector<std::string>> messages;  // every box: its lines
 int dialogs = 0;
+// Answers the next dialog (may type into its items); without one the
+// first item closes it: nothing confirmed.
+std::function<int(mb::FarDialogItem*, int)> dialogAnswer;
+struct MenuSeen {
+  mb::DWORD flags;
+  std::vector<std::string> texts;
+};
+std::vector<MenuSeen> menus;
+// The current item FCTL_GETPANELINFO shows, when set.
+std::optional<mb::PluginPanelItem> panelItem;
 
 int FakeMessage(mb::INT_PTR, mb::DWORD, const char*, const char* const* items, int count, int) {
   messages.emplace_back(items, items + count);
   return 0;
 }
-int FakeDialog(mb::INT_PTR, int, int, int, int, const char*, mb::FarDialogItem*, int) {
+int FakeDialog(mb::INT_PTR, int, int, int, int, const char*, mb::FarDialogItem* items, int count) {
   ++dialogs;
-  return 0;  // the first item: nothing confirmed
+  if (!dialogAnswer) return 0;
+  const auto answer = std::move(dialogAnswer);
+  dialogAnswer = nullptr;
+  return answer(items, count);
+}
+int FakeMenu(mb::INT_PTR, int, int, int, mb::DWORD flags, const char*, const char*, const char*, const int*, int*,
+             const mb::FarMenuItem* items, int count) {
+  MenuSeen seen{flags, {}};
+  for (int i = 0; i < count; ++i) {
+    if ((flags & mb::FMENU_USEEXT) == 0) {
+      seen.texts.emplace_back(items[i].Text);
+      continue;
+    }
+    const auto& item = reinterpret_cast<const mb::FarMenuItemEx*>(items)[i];
+    seen.texts.emplace_back((item.Flags & mb::MIF_USETEXTPTR) != 0 ? item.TextPtr : item.Text);
+  }
+  menus.push_back(seen);
+  return -1;
+}
+int FakeControl(mb::HANDLE, int command, void* param) {
+  if (command != mb::FCTL_GETPANELINFO || !panelItem) return 0;
+  auto& info = *static_cast<mb::PanelInfo*>(param);
+  info.PanelItems = &*panelItem;
+  info.ItemsNumber = 1;
+  info.CurrentItem = 0;
+  return 1;
+}
+
+// The English messages as far2l serves them: the language file beside the
+// module, one message per line that starts with a quote.
+const std::vector<std::string>& EnglishMessages() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> lines;
+    const std::string module = MURVEK_FAR2L_MODULE;
+    std::ifstream file(module.substr(0, module.rfind('/')) + "/MurvekEng.lng");
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() >= 2 && line.front() == '"') lines.push_back(line.substr(1, line.size() - 2));
+    }
+    return lines;
+  }();
+  return texts;
 }
 const char* FakeGetMsg(mb::INT_PTR, int id) {
-  static std::string text;
-  text = "msg" + std::to_string(id);
-  return text.c_str();
+  const std::vector<std::string>& texts = EnglishMessages();
+  return id >= 0 && static_cast<std::size_t>(id) < texts.size() ? texts[static_cast<std::size_t>(id)].c_str() : "";
 }
-int FakeControl(mb::HANDLE, int, void*) { return 0; }
+
+// What far2l shows in an item's field: its own buffer with DIF_VAREDIT.
+std::string ShownText(const mb::FarDialogItem& item) {
+  if ((item.Flags & mb::DIF_VAREDIT) != 0) return item.Ptr.PtrData;
+  return std::string(item.Data, strnlen(item.Data, sizeof item.Data));
+}
+
+// Types a text into an item as far2l's edit line would, within its buffer.
+void Type(mb::FarDialogItem& item, const std::string& text) {
+  if ((item.Flags & mb::DIF_VAREDIT) != 0) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.Ptr.PtrLength));
+    std::memcpy(item.Ptr.PtrData, text.data(), n);
+    item.Ptr.PtrData[n] = '\0';
+  } else {
+    const std::size_t n = std::min(text.size(), sizeof item.Data - 1);
+    std::memcpy(item.Data, text.data(), n);
+    item.Data[n] = '\0';
+  }
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 using Export = void*;
 
@@ -64,7 +141,9 @@ class ModuleTest : public testing::Test {
     module_ = new Module(MURVEK_FAR2L_MODULE);
     ASSERT_TRUE(module_->Loaded()) << module_->Error();
   }
-  static void TearDownTestSuite() { delete module_; }
+  // Kept loaded to the end of the run, as far2l keeps its plug-ins: the
+  // module's caches for the whole run (its locale) go only at exit.
+  static void TearDownTestSuite() {}
 
   void SetUp() override {
     char pattern[] = "/tmp/murvek-far2l-XXXXXX";
@@ -72,6 +151,9 @@ class ModuleTest : public testing::Test {
     root_ = pattern;
     messages.clear();
     dialogs = 0;
+    dialogAnswer = nullptr;
+    menus.clear();
+    panelItem.reset();
   }
   void TearDown() override {
     EXPECT_EQ(std::system(("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'").c_str()), 0)
@@ -93,6 +175,7 @@ class ModuleTest : public testing::Test {
     info_.RootKey = "";
     info_.Message = FakeMessage;
     info_.Dialog = FakeDialog;
+    info_.Menu = FakeMenu;
     info_.GetMsg = FakeGetMsg;
     info_.Control = FakeControl;
     info_.FSF = &fsf_;
@@ -113,6 +196,46 @@ class ModuleTest : public testing::Test {
     std::string name = file;
     return module_->Get<mb::HANDLE (*)(char*, const unsigned char*, int, int)>("OpenFilePlugin")(
         name.data(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0);
+  }
+
+  // The Delayed dialog of a copy from the tape's DOCS to dest, answered.
+  int GetReadme(mb::HANDLE h, const std::string& dest, std::function<int(mb::FarDialogItem*, int)> answer) {
+    auto getFiles = module_->Get<int (*)(mb::HANDLE, mb::PluginPanelItem*, int, int, char*, int)>("GetFiles");
+    // The item as the panel listed it.
+    auto find = module_->Get<int (*)(mb::HANDLE, mb::PluginPanelItem**, int*, int)>("GetFindData");
+    auto free = module_->Get<void (*)(mb::HANDLE, mb::PluginPanelItem*, int)>("FreeFindData");
+    mb::PluginPanelItem* listed = nullptr;
+    int count = 0;
+    mb::PluginPanelItem item{};
+    if (find(h, &listed, &count, 0) != 0) {
+      for (int i = 0; i < count; ++i) {
+        if (std::strcmp(listed[i].FindData.cFileName, "README.TXT") == 0) item = listed[i];
+      }
+      free(h, listed, count);
+    }
+    item.Description = nullptr;
+    std::vector<char> buffer(mb::NM, '\0');
+    std::memcpy(buffer.data(), dest.data(), dest.size());
+    dialogAnswer = std::move(answer);
+    return getFiles(h, &item, 1, 0, buffer.data(), 0);
+  }
+
+  // How many queued entries far2l is shown in a folder of this machine.
+  int QueuedIn(mb::HANDLE h, const std::string& folder) {
+    auto find = module_->Get<int (*)(mb::HANDLE, mb::PluginPanelItem**, int*, const char*)>("GetVirtualFindData");
+    auto free = module_->Get<void (*)(mb::HANDLE, mb::PluginPanelItem*, int)>("FreeVirtualFindData");
+    mb::PluginPanelItem* items = nullptr;
+    int count = 0;
+    if (find(h, &items, &count, folder.c_str()) == 0) return 0;
+    free(h, items, count);
+    return count;
+  }
+
+  int SetDirectory(mb::HANDLE h, const char* dir) {
+    return module_->Get<int (*)(mb::HANDLE, const char*, int)>("SetDirectory")(h, dir, 0);
+  }
+  int ProcessKey(mb::HANDLE h, int key, unsigned state) {
+    return module_->Get<int (*)(mb::HANDLE, int, unsigned)>("ProcessKey")(h, key, state);
   }
 
   bool MessageMentions(const std::string& text) const {
@@ -232,7 +355,7 @@ TEST_F(ModuleTest, AFreshProfileHasLinuxDefaultsAndSaysTheTapesFolderIsMissing) 
   Start(root_ + "/profile", false);
   const mb::HANDLE h = OpenList();
   // Offered the general settings (the stand-in answers its first button).
-  EXPECT_TRUE(MessageMentions("msg213"));
+  EXPECT_TRUE(MessageMentions("The folder of the tape catalogues does not exist"));
   EXPECT_TRUE(MessageMentions(root_ + "/Arvid/TDR"));
   EXPECT_EQ(dialogs, 1);
   Close(h);
@@ -247,6 +370,117 @@ TEST(SettingDefaults, AreLinuxPlacesInTheProductsForm) {
   // A home the code page cannot name leaves the folder to be set.
   EXPECT_EQ(f2l::LinuxSettingDefaults("/home/€").TapesDirectory, "");
   EXPECT_EQ(f2l::LinuxSettingDefaults("").TapesDirectory, "");
+}
+
+TEST_F(ModuleTest, MenuLinesTitlesAndPathsReachFar2lWholeAndWithSlashes) {
+  Start(root_ + "/profile");
+  const mb::HANDLE h = OpenTape();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  ASSERT_EQ(SetDirectory(h, "DOCS"), 1);
+  mb::OpenPluginInfo info{};
+  module_->Get<void (*)(mb::HANDLE, mb::OpenPluginInfo*)>("GetOpenPluginInfo")(h, &info);
+  EXPECT_STREQ(info.PanelTitle, " Tape ALPHA:/DOCS ");
+
+  // 90 letters: a menu line of 120 bytes in the product, 210 in UTF-8.
+  const std::string dest = "/tmp/" + Repeated("Ж", 90);
+  ASSERT_EQ(GetReadme(h, dest, [](mb::FarDialogItem*, int) { return 4; }), 1);
+  EXPECT_EQ(ProcessKey(h, 0x71, 0), 1);  // F2
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_NE(menus[0].flags & mb::FMENU_USEEXT, 0u);
+  EXPECT_EQ(menus[0].texts, std::vector<std::string>{"Get /DOCS/README.TXT to " + dest + "/"});
+  Close(h);
+}
+
+TEST_F(ModuleTest, DialogFieldsHoldTheProductsWholeTextAndTakeItBack) {
+  Start(root_ + "/profile");
+  const mb::HANDLE h = OpenTape();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  ASSERT_EQ(SetDirectory(h, "DOCS"), 1);
+
+  // The longest destination the product takes: 259 bytes in CP866, 513 in
+  // UTF-8. Confirmed as shown, it is queued whole.
+  const std::string dest = "/tmp/" + Repeated("Ж", 254);
+  std::string shown;
+  ASSERT_EQ(GetReadme(h, dest,
+                      [&](mb::FarDialogItem* items, int) {
+                        shown = ShownText(items[2]);
+                        return 4;
+                      }),
+            1);
+  EXPECT_EQ(shown, dest);
+  EXPECT_EQ(QueuedIn(h, dest + "/"), 1);
+
+  // A description of 400 letters (800 bytes) is shown whole by Ctrl+Z.
+  const std::string description = Repeated("Щ", 400);
+  panelItem = mb::PluginPanelItem{};
+  std::strcpy(panelItem->FindData.cFileName, "README.TXT");
+  panelItem->Description = const_cast<char*>(description.c_str());
+  dialogAnswer = [&](mb::FarDialogItem* items, int) {
+    shown = ShownText(items[2]);
+    return -1;
+  };
+  EXPECT_EQ(ProcessKey(h, 'Z', 1), 1);
+  EXPECT_EQ(shown, description);
+  Close(h);
+}
+
+TEST_F(ModuleTest, ATypedTextLongerThanTheProductsFieldIsRefusedNotCut) {
+  Start(root_ + "/profile");
+  const mb::HANDLE h = OpenTape();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  ASSERT_EQ(SetDirectory(h, "DOCS"), 1);
+  struct Case {
+    const char* what;
+    std::function<std::string(const mb::FarDialogItem&)> typed;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"511 bytes: the product's field", [](const mb::FarDialogItem&) { return "/" + std::string(510, 'a'); }, true},
+      {"512 bytes", [](const mb::FarDialogItem&) { return "/" + std::string(511, 'b'); }, false},
+      {"511 letters after the slash: 512 bytes in CP866",
+       [](const mb::FarDialogItem&) { return "/" + Repeated("Ж", 511); }, false},
+      {"as much as far2l's buffer holds",
+       [](const mb::FarDialogItem& item) { return "/" + Repeated("Ж", item.Ptr.PtrLength); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    std::string typed;
+    const int result = GetReadme(h, "/tmp", [&](mb::FarDialogItem* items, int) {
+      typed = c.typed(items[2]);
+      Type(items[2], typed);
+      return 4;
+    });
+    EXPECT_EQ(result, c.taken ? 1 : 0);
+    EXPECT_EQ(MessageMentions("Longer than Murvek's field of 511 bytes"), !c.taken);
+    if (!c.taken) {
+      EXPECT_TRUE(MessageMentions(typed.substr(0, 100)));
+    }
+  }
+  Close(h);
+}
+
+TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
+  const std::string profile = root_ + "/profile";
+  const std::string settings = profile + "/.config/plugins/murvek/settings.reg";
+  ASSERT_EQ(std::system(("mkdir -p '" + profile + "/.config/plugins/murvek'").c_str()), 0);
+  std::ofstream(settings) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Far2l\\Plugins\\MURVEK]\r\n"
+                             "\"SituatedLocally\"=\"0\"\r\n\r\n";
+  Start(profile);
+  std::string folder, rule;
+  dialogAnswer = [&](mb::FarDialogItem* items, int count) {
+    EXPECT_EQ(count, 18);
+    folder = ShownText(items[2]);
+    rule = ShownText(items[5]);
+    Type(items[6], "/home/me=X:/TAPES");
+    return 16;  // OK
+  };
+  EXPECT_EQ(module_->Get<int (*)(int)>("Configure")(1), 1);
+  EXPECT_EQ(folder, "/mnt/arvid/REQUESTS");
+  EXPECT_EQ(rule, "M:");
+  std::ifstream file(settings);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\"DriveLettersSubstitution1\"=\"\\\\home\\\\me=X:\\\\TAPES\""), std::string::npos) << saved;
 }
 
 }  // namespace

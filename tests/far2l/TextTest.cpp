@@ -27,6 +27,7 @@ TEST(OemCodePageTest, RefusesWhatThePageCannotHold) {
       "\xE4\xB8\xAD.txt",    // a CJK letter
       "bad \xD0",            // a cut sequence
       "\xC0\xAF",            // an overlong '/'
+      "\xE0\x90\x81",        // an overlong three-byte form of a letter the page has (Ё)
       "\xED\xA0\x80",        // a surrogate
   };
   for (const char* text : refused) EXPECT_FALSE(page.ToOem(text).has_value()) << text;
@@ -44,12 +45,25 @@ TEST(PathTest, SeparatorsAndCodePageBothWays) {
 }
 
 TEST(FieldTest, Utf8IsCutAtACharacterBoundary) {
-  char field[4];
-  std::memset(field, 'x', sizeof field);
-  EXPECT_FALSE(f2l::CopyUtf8Field(field, sizeof field, "ЖЖЖ"));
-  EXPECT_STREQ(field, "Ж");  // 2 bytes; the next letter would end past byte 3
-  EXPECT_TRUE(f2l::CopyUtf8Field(field, sizeof field, "abc"));
-  EXPECT_STREQ(field, "abc");
+  struct Case {
+    std::size_t fieldSize;
+    const char* text;
+    const char* expected;
+    bool whole;
+  };
+  const Case cases[] = {
+      {4, "ЖЖЖ", "Ж", false},                       // 2 bytes; the next letter would end past byte 3
+      {4, "abc", "abc", true},                      // exactly the field
+      {4, "a\xE2\x82\xAC", "a", false},             // a three-byte character (the euro sign) cut at the end
+      {5, "a\xE2\x82\xAC", "a\xE2\x82\xAC", true},  // and fitting
+      {1, "Ж", "", false},                          // room for the terminator only
+  };
+  for (const Case& c : cases) {
+    char field[8];
+    std::memset(field, 'x', sizeof field);
+    EXPECT_EQ(f2l::CopyUtf8Field(field, c.fieldSize, c.text), c.whole) << c.text;
+    EXPECT_STREQ(field, c.expected) << c.text << " in " << c.fieldSize;
+  }
 }
 
 TEST(RecordsTest, ItemsCarrySizesNamesAndDescriptionsAcross) {

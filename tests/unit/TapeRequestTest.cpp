@@ -12,6 +12,7 @@
 #endif
 
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "levels/CommandToolU.hpp"
@@ -38,9 +39,9 @@ PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attribu
 class TapeRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.texts = {{msg::MenuGet, "Get \\%s%s to %s"},
-                  {msg::MenuPut, "Put %s%s to \\%s"},
-                  {msg::MenuFolder, "Make folder in \\%s: %s"},
+    host.texts = {{msg::MenuGet, "Get %s%s to %s"},
+                  {msg::MenuPut, "Put %s%s to %s"},
+                  {msg::MenuFolder, "Make folder in %s: %s"},
                   {msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
                   {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},
                   {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
@@ -157,6 +158,68 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   EXPECT_EQ(host.menus[0].items[0].Selected, 0);
   EXPECT_TRUE(Requests().empty());
   EXPECT_EQ(level->PendingCount(), 3);
+}
+
+// A host that writes its paths with '/' (far2l) sees them so wherever the
+// product composes one into a text; the request file keeps the tool's '\'.
+TEST_F(TapeRequestTest, AHostThatWritesPathsWithSlashesIsShownThemSo) {
+  ShowPathsWithSlashes(true);
+  struct Back {
+    ~Back() { ShowPathsWithSlashes(false); }
+  } back;
+  // Shown as queued; the request names its short form where it has one.
+  const std::string shownSource = ScreenPath(folder.Folder() + "\\");
+  const std::string source = ShortPathOf(folder.Folder() + "\\");
+  ASSERT_EQ(shownSource.find('\\'), std::string::npos);
+  host.texts[msg::TapeTitle] = "Tape %s:%s";
+  host.texts[msg::TapeFormat] = "Tape %s";
+  host.texts[msg::InfoTapeHeader] = "Tape %s";
+  host.texts[msg::PendingPutDescription] = "Queued from %s";
+
+  ASSERT_TRUE(plugin->SetDirectory("DOCS", 0));
+  OpenPluginInfo info{};
+  level->GetOpenPluginInfo(info);
+  EXPECT_STREQ(info.PanelTitle, " Tape TAPE1:/DOCS ");
+
+  PluginPanelItem put = Item("NEW.TXT");
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
+  EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
+  PluginPanelItem* items = nullptr;
+  int count = 0;
+  ASSERT_TRUE(level->GetFindData(&items, &count, 0));
+  ASSERT_GE(count, 1);
+  EXPECT_EQ(std::string(items[0].Description), "Queued from " + shownSource);
+  level->FreeFindData(items, count);
+
+  PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT", 0));
+  host.dialogAnswers.push_back([](FarDialogItem* dialog, int) {
+    CopyToField(dialog[2].Data, "NEWDIR");
+    return 4;
+  });
+  std::string made;
+  EXPECT_EQ(level->MakeDirectory(made, 0), 1);
+
+  host.menuAnswers = {0};
+  EXPECT_TRUE(level->PlaceRequest());
+  ASSERT_EQ(host.menus.size(), 1u);
+  std::vector<std::string> lines;
+  for (const FarMenuItem& line : host.menus[0].items) lines.push_back(FieldText(line.Text));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Get /DOCS/A.TXT to E:/OUT/", "Make folder in /DOCS: NEWDIR",
+                                             "Put " + shownSource + "NEW.TXT to /DOCS"}));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <DOCS\\> <A.TXT> <E:\\OUT\\>\r\n"
+                                                  "MAKEDIR <DOCS> <NEWDIR>\r\n"
+                                                  "PUTFILE <" +
+                                                  source + "> <NEW.TXT> <DOCS>\r\n"}));
+
+  // A destination no rule translates: the warning names it as shown.
+  Settings.DriveLettersSubstitution = {"Q:=R:", "", "", "", "", "", "", ""};
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  host.messages.clear();
+  level->GetFiles(&get, 1, 0, "E:\\OUT", 0);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items[2], "E:/OUT");
 }
 
 TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
