@@ -9,7 +9,6 @@
 #include "far2l/Adapter.hpp"
 #include "far2l/Text.hpp"
 #include "platform/System.hpp"
-#include "platform/posix/PosixPath.hpp"
 
 namespace f2l {
 namespace {
@@ -40,7 +39,7 @@ bool Executable(const std::string& path) {
 // executable file is there.
 std::string ProgramFile(const std::string& program) {
   if (program.find_first_of("\\/") != std::string::npos) {
-    const std::string path = sys::detail::NativePath(HostName(program)).value_or(std::string());
+    const std::string path = sys::NativePathName(program).value_or(std::string());
     return !path.empty() && Executable(path) ? path : std::string();
   }
   const char* searchPath = std::getenv("PATH");
@@ -71,14 +70,15 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   std::string line = "(";
   const std::string folder = ToolWorkingDirectory(commandString);
   if (!folder.empty()) {
-    const std::string native = sys::detail::NativePath(HostName(folder)).value_or(std::string());
+    const std::string native = sys::NativePathName(folder).value_or(std::string());
     struct stat st;
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     line += "cd " + ShellWord(native) + " && ";
   }
   line += ShellWord(program);
   for (std::size_t i = 1; i < words.size(); ++i) line += " " + ShellWord(HostText(words[i]));
-  line += " " + ShellWord(HostText(argument));
+  // The argument is the tool's own already (the request's native path).
+  line += " " + ShellWord(argument);
   line += ")";
   return FarStd.Execute(line.c_str(), 0);
 }

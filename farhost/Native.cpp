@@ -7,15 +7,12 @@
 #include <windows.h>
 #else
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/System.hpp"
 #include "platform/posix/CodePages.hpp"
-#include "platform/posix/PosixPath.hpp"
 #endif
 
 #include <cstdlib>
@@ -219,15 +216,11 @@ std::string HostPathOf(std::string_view nativePath) {
   return text;
 }
 
-std::string ScenarioPath(std::string_view utf8) { return std::string(utf8); }
+std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() {}
 
-bool IsRegularFile(const std::string& path) {
-  const std::optional<std::string> native = sys::detail::NativePath(path);
-  struct stat st {};
-  return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return sys::IsRegularFile(path); }
 
 #endif
 

@@ -37,8 +37,9 @@ std::optional<std::string> CodePageSetupProblem();
 std::string HostPathOf(std::string_view nativePath);
 
 // A host-form path of a scenario (UTF-8) as the bytes the plug-in and the
-// platform layer take: the OEM code page on Windows; on POSIX the file
-// system's own bytes, unchanged.
+// platform layer take: the OEM code page (the layer names the file system's
+// entries from it: on Windows the process's file functions take OEM names,
+// on POSIX the layer converts to UTF-8).
 std::string ScenarioPath(std::string_view utf8);
 
 // True when a path in the platform layer's form (ScenarioPath) names a

@@ -272,8 +272,14 @@ std::string CheckModule(const std::string& module) {
   if (status.type() != std::filesystem::file_type::regular)
     throw SetupError{"the module " + module + " is not a regular file"};
   std::string native = Utf8Of(path);
+  // The plug-in learns its own path in the OEM code page; the layer takes
+  // the same text.
+  const std::string hostPath = farhost::HostPathOf(native);
+  if (auto lacking = farhost::FirstCharacterOemLacks(hostPath))
+    throw SetupError{"the module's path " + hostPath + " holds \"" + *lacking + "\", which the OEM code page " +
+                     farhost::OemCodePageName() + " lacks"};
   std::string why;
-  if (!sys::Library::Load(native, &why))
+  if (!sys::Library::Load(farhost::ScenarioPath(hostPath), &why))
     throw SetupError{"the module " + module +
                      " cannot be loaded (is it a plug-in library of this system?): " + farhost::EscapedText(why)};
   return native;

@@ -8,7 +8,9 @@
 //   TAPES\ODD.TDR     names a request line cannot carry: A<B.TXT, C^AD.TXT
 //   TAPES\STORE\TAPE1\..., TAPES\STORE\TAPE2\...   (ODD has no store)
 //
-// The scenarios find a set as ${MODULE_DIR}\..\e2e-tapes\<set>.
+// The scenarios find a set as ${MODULE_DIR}\..\e2e-tapes\<set>. A set of
+// Cyrillic names has its tapes folder under such a name, and beside it a
+// folder that its test makes the temporary folder (TMPDIR, TMP and TEMP).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +84,21 @@ void MakeSet(const std::string& set) {
   tdr::SaveFile(tapes + "\\ODD.TDR", tdr::Write(odd), true);
 }
 
+// The sets whose folders bear names beyond ASCII, as the file system
+// writes them.
+struct NamedSet {
+  const char* set;
+  const char8_t* tapes;
+  const char8_t* temporary;
+};
+constexpr NamedSet kNamedSets[] = {{"request_names", u8"Ленты", u8"Временные"}};
+
+void NameSet(const std::string& set, const NamedSet& names) {
+  const fs::path root = Native(set);
+  fs::rename(root / "TAPES", root / fs::path(names.tapes));
+  fs::create_directory(root / fs::path(names.temporary));
+}
+
 void Anchor() {}
 
 }  // namespace
@@ -95,6 +112,9 @@ int main(int argc, char** argv) {
       const std::string set = root + "\\" + argv[i];
       RemoveTree(set);
       MakeSet(set);
+      for (const NamedSet& names : kNamedSets) {
+        if (names.set == std::string(argv[i])) NameSet(set, names);
+      }
     }
     return 0;
   } catch (const std::exception& e) {

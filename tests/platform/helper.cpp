@@ -9,7 +9,14 @@
 
 #include "platform/System.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  SetFileApisToOEM();  // names in the OEM code page, as in the host's process
+#endif
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "report" && argc >= 4) {
     std::string lines = sys::GetCurrentDirectory() + "\n";
