@@ -12,7 +12,7 @@
 #include "tests/support/TestPaths.hpp"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WinApi.hpp"  // windows.h without the macros that rename sys:: calls
 #else
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -63,6 +63,10 @@ bool NativeExists(const std::string& folder, const std::string& relative) {
   return GetFileAttributesW(NativeBelow(folder, relative).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool MakeNativeFolder(const std::string& folder, const std::string& relative) {
+  return CreateDirectoryW(NativeBelow(folder, relative).c_str(), nullptr) != 0;
+}
+
 bool WriteNative(const std::string& folder, const std::string& relative, const std::string& data) {
   HANDLE file = CreateFileW(NativeBelow(folder, relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -99,6 +103,10 @@ std::string NativeBelow(const std::string& folder, const std::string& relative) 
 bool NativeExists(const std::string& folder, const std::string& relative) {
   struct stat st;
   return ::lstat(NativeBelow(folder, relative).c_str(), &st) == 0;
+}
+
+bool MakeNativeFolder(const std::string& folder, const std::string& relative) {
+  return ::mkdir(NativeBelow(folder, relative).c_str(), 0777) == 0;
 }
 
 bool WriteNative(const std::string& folder, const std::string& relative, const std::string& data) {
@@ -273,11 +281,14 @@ TEST_F(SysFileNamesTest, ProgramsStartFromAndInCyrillicFolders) {
   EXPECT_EQ(seen->substr(lineEnd + 1), kFile.oem + "\n");  // arguments are handed on as they are
 }
 
+// A library installed in a Cyrillic folder (as a plug-in in a user's own
+// folder is) loads by its OEM path and names itself by it.
 TEST_F(SysFileNamesTest, LibrariesLoadFromCyrillicFoldersAndNameThemselvesThere) {
-  const std::string libraries = dir / kLibraries.oem;
-  const std::string library = libraries + "\\" + MURVEK_TEST_LIBRARY;
-  ASSERT_TRUE(sys::CreateDirectory(libraries));
-  ASSERT_TRUE(CopyBuiltFile(MURVEK_TEST_LIBRARY, library));
+  const std::optional<std::string> bytes = sys::ReadSharedFile(testpaths::ProgramFolder() + "\\" + MURVEK_TEST_LIBRARY);
+  ASSERT_TRUE(bytes);
+  ASSERT_TRUE(MakeNativeFolder(dir.path(), kLibraries.native));
+  ASSERT_TRUE(WriteNative(dir.path(), kLibraries.native + "/" + MURVEK_TEST_LIBRARY, *bytes));
+  const std::string library = dir / kLibraries.oem + "\\" + MURVEK_TEST_LIBRARY;
   std::string error;
   std::optional<sys::Library> loaded = sys::Library::Load(library, &error);
   ASSERT_TRUE(loaded) << error;
@@ -315,7 +326,7 @@ TEST_F(SysFileNamesTest, PosixNamesTheCodePageCannotHoldAreSkippedAndRefused) {
   EXPECT_EQ(NamesFound(dir / "*uro.txt"), std::vector<std::string>{});
 
   const std::string nativeFolder = NativeBelow(dir.path(), euro);
-  ASSERT_EQ(::mkdir(nativeFolder.c_str(), 0777), 0);
+  ASSERT_TRUE(MakeNativeFolder(dir.path(), euro));
   {
     CurrentFolderGuard guard;
     ASSERT_EQ(::chdir(nativeFolder.c_str()), 0);
@@ -327,11 +338,8 @@ TEST_F(SysFileNamesTest, PosixNamesTheCodePageCannotHoldAreSkippedAndRefused) {
   }
   const std::optional<std::string> built = sys::ReadSharedFile(testpaths::ProgramFolder() + "\\" + MURVEK_TEST_LIBRARY);
   ASSERT_TRUE(built);
+  ASSERT_TRUE(WriteNative(dir.path(), euro + "/" + MURVEK_TEST_LIBRARY, *built));
   const std::string library = nativeFolder + "/" + MURVEK_TEST_LIBRARY;
-  const int fd = ::open(library.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0755);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, built->data(), built->size()), static_cast<ssize_t>(built->size()));
-  ::close(fd);
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(sys::ModuleFileNameOf(::dlsym(handle, "MurvekTestAnswer")), "");

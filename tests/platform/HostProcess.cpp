@@ -2,7 +2,7 @@
 // switched to OEM names at start; the suite's process does the same before
 // any test runs, so that both targets take the same OEM paths.
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/WinApi.hpp"  // windows.h without the macros that rename sys:: calls
 
 namespace {
 
