@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace farhost {
 
@@ -46,6 +47,11 @@ std::string ScenarioPath(std::string_view utf8);
 // regular file: not a folder, a FIFO, a device or a pipe, which a reader
 // could wait on for good.
 bool IsRegularFile(const std::string& path);
+
+// The program's arguments (the program's own name first) as UTF-8: on
+// Windows read from the command line's characters (the C runtime gives them
+// in the ANSI code page); on POSIX as they are.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // What the host does to the process at start: on Windows the file functions
 // take OEM names from then on, as in the host's process; nothing on POSIX.

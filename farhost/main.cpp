@@ -357,9 +357,14 @@ int Usage(const std::string& error) {
 
 int main(int argc, char** argv) {
   using namespace farhost;
+  // Paths and definitions on the command line are UTF-8, as in scenarios.
+  std::vector<std::string> args = Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, &error)) return Usage(error);
+  if (!ParseOptions(static_cast<int>(args.size()), pointers.data(), options, &error)) return Usage(error);
   if (options.help) {
     std::fputs(kHelp, stdout);
     return kExitPassed;

@@ -32,10 +32,42 @@ class CommandRunnerTest : public testing::Test {
 };
 
 TEST_F(CommandRunnerTest, EveryWordReachesTheShellQuotedAndTheExitCodeComesBack) {
-  // A request path with a blank, a quote and shell syntax stays one word.
-  EXPECT_EQ(f2l::RunCommandInFar2l("\\bin\\sh -Y_AVCOMST.EXE", "@\\tmp\\a b'c;$(x)"), 7);
+  const struct {
+    const char* argument;
+    const char* word;
+  } cases[] = {
+      // A request path with a blank, a quote and shell syntax stays one word.
+      {"@\\tmp\\a b'c;$(x)", "'@\\tmp\\a b'\\''c;$(x)'"},
+      // The request's path as the file system names it reaches the tool as
+      // it is: it is no product text to convert.
+      {"@/tmp/Заявки/MURVEK.000", "'@/tmp/Заявки/MURVEK.000'"},
+  };
+  for (const auto& c : cases) {
+    executed.clear();
+    EXPECT_EQ(f2l::RunCommandInFar2l("\\bin\\sh -Y_AVCOMST.EXE", c.argument), 7);
+    ASSERT_EQ(executed.size(), 1u);
+    EXPECT_EQ(executed[0], std::string("(cd '/bin/' && '/bin/sh' '-Y_AVCOMST.EXE' ") + c.word + ")");
+  }
+}
+
+// The command string is product text (OEM): a tool in a Cyrillic folder is
+// started from the folder of that name.
+TEST_F(CommandRunnerTest, AToolInACyrillicFolderStartsThere) {
+  char folder[] = "/tmp/murvek-runner-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string tools = std::string(folder) + "/Инструменты";
+  const std::string tool = tools + "/tool";
+  ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
+  std::ofstream(tool) << "#!/bin/sh\n";
+  ::chmod(tool.c_str(), 0755);
+  std::string commandString = std::string(folder) + "/\x88\xAD\xE1\xE2\xE0\xE3\xAC\xA5\xAD\xE2\xEB/tool -Y";
+  for (char& c : commandString) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(f2l::RunCommandInFar2l(commandString, "@/tmp/r"), 7);
   ASSERT_EQ(executed.size(), 1u);
-  EXPECT_EQ(executed[0], "(cd '/bin/' && '/bin/sh' '-Y_AVCOMST.EXE' '@\\tmp\\a b'\\''c;$(x)')");
+  EXPECT_EQ(executed[0], "(cd '" + tools + "/' && '" + tool + "' '-Y' '@/tmp/r')");
+  std::remove(tool.c_str());
+  ::rmdir(tools.c_str());
+  ::rmdir(folder);
 }
 
 TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
