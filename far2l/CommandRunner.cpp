@@ -11,7 +11,6 @@
 #include "far2l/Adapter.hpp"
 #include "far2l/Text.hpp"
 #include "platform/System.hpp"
-#include "platform/posix/PosixPath.hpp"
 
 namespace f2l {
 namespace {
@@ -42,7 +41,7 @@ bool Executable(const std::string& path) {
 // executable file is there.
 std::string ProgramFile(const std::string& program) {
   if (program.find_first_of("\\/") != std::string::npos) {
-    const std::string path = sys::detail::NativePath(HostName(program)).value_or(std::string());
+    const std::string path = sys::NativePathName(program).value_or(std::string());
     return !path.empty() && Executable(path) ? path : std::string();
   }
   const char* searchPath = std::getenv("PATH");
@@ -123,7 +122,7 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   std::string native = ".";
   const std::string folder = ToolWorkingDirectory(commandString);
   if (!folder.empty()) {
-    native = sys::detail::NativePath(HostName(folder)).value_or(std::string());
+    native = sys::NativePathName(folder).value_or(std::string());
     struct stat st;
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
   }
@@ -131,7 +130,8 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   std::string line = "sh -c " + ShellWord(kRunScript) + " sh " + ShellWord(marker.Path()) + " " +
                      ShellWord(ToolTitle()) + " " + ShellWord(native) + " " + ShellWord(program);
   for (std::size_t i = 1; i < words.size(); ++i) line += " " + ShellWord(HostText(words[i]));
-  line += " " + ShellWord(HostText(argument));
+  // The argument is the tool's own already (the request's native path).
+  line += " " + ShellWord(argument);
   // The tool's output shows in far2l's terminal; the script itself does not.
   const int code = FarStd.Execute(line.c_str(), mb::EF_NOCMDPRINT);
   return marker.Marked() ? -1 : code;

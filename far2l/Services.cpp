@@ -9,7 +9,7 @@
 #include "far2l/Records.hpp"
 #include "far2l/Text.hpp"
 #include "host/HostText.hpp"
-#include "platform/posix/PosixPath.hpp"
+#include "platform/System.hpp"
 
 namespace f2l {
 
@@ -255,8 +255,8 @@ void WINAPI ProductRestoreScreen(HANDLE screen) {
 // A product path as far2l opens it: UTF-8, '/', each component found
 // ignoring ASCII case as the product's file system does.
 std::string HostFilePath(const char* productPath) {
-  const std::string path = HostName(productPath != nullptr ? productPath : "");
-  return sys::detail::NativePath(path).value_or(path);
+  const std::string path = productPath != nullptr ? productPath : "";
+  return sys::NativePathName(path).value_or(HostName(path));
 }
 
 int WINAPI ProductViewer(const char* fileName, const char* title, int x1, int y1, int x2, int y2, DWORD flags) {

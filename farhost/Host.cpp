@@ -98,7 +98,7 @@ void Host::LoadLanguage(json::Object& event) {
 void Host::Load() {
   if (Loaded()) throw HostError("the module is loaded already");
   std::string error;
-  auto library = sys::Library::Load(config_.modulePath, &error);
+  auto library = sys::Library::Load(ScenarioPath(HostPathOf(config_.modulePath)), &error);
   if (!library) throw HostError("cannot load " + config_.modulePath + ": " + error);
   library_ = std::move(library);
   active_ = this;

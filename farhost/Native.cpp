@@ -5,17 +5,15 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/System.hpp"
 #include "platform/posix/CodePages.hpp"
-#include "platform/posix/PosixPath.hpp"
 #endif
 
 #include <cstdlib>
@@ -126,6 +124,15 @@ std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() { SetFileApisToOEM(); }
 
+std::vector<std::string> Utf8Arguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; wide != nullptr && i < count; ++i) args.push_back(Narrow(wide[i], CP_UTF8));
+  LocalFree(wide);
+  return args;
+}
+
 bool IsRegularFile(const std::string& path) {
   if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("\\\\?\\", 0) == 0) return false;  // devices and pipes
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -219,15 +226,13 @@ std::string HostPathOf(std::string_view nativePath) {
   return text;
 }
 
-std::string ScenarioPath(std::string_view utf8) { return std::string(utf8); }
+std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() {}
 
-bool IsRegularFile(const std::string& path) {
-  const std::optional<std::string> native = sys::detail::NativePath(path);
-  struct stat st {};
-  return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+bool IsRegularFile(const std::string& path) { return sys::IsRegularFile(path); }
 
 #endif
 

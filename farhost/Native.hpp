@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace farhost {
 
@@ -37,14 +38,20 @@ std::optional<std::string> CodePageSetupProblem();
 std::string HostPathOf(std::string_view nativePath);
 
 // A host-form path of a scenario (UTF-8) as the bytes the plug-in and the
-// platform layer take: the OEM code page on Windows; on POSIX the file
-// system's own bytes, unchanged.
+// platform layer take: the OEM code page (the layer names the file system's
+// entries from it: on Windows the process's file functions take OEM names,
+// on POSIX the layer converts to UTF-8).
 std::string ScenarioPath(std::string_view utf8);
 
 // True when a path in the platform layer's form (ScenarioPath) names a
 // regular file: not a folder, a FIFO, a device or a pipe, which a reader
 // could wait on for good.
 bool IsRegularFile(const std::string& path);
+
+// The program's arguments (the program's own name first) as UTF-8: on
+// Windows read from the command line's characters (the C runtime gives them
+// in the ANSI code page); on POSIX as they are.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // What the host does to the process at start: on Windows the file functions
 // take OEM names from then on, as in the host's process; nothing on POSIX.

@@ -272,8 +272,14 @@ std::string CheckModule(const std::string& module) {
   if (status.type() != std::filesystem::file_type::regular)
     throw SetupError{"the module " + module + " is not a regular file"};
   std::string native = Utf8Of(path);
+  // The plug-in learns its own path in the OEM code page; the layer takes
+  // the same text.
+  const std::string hostPath = farhost::HostPathOf(native);
+  if (auto lacking = farhost::FirstCharacterOemLacks(hostPath))
+    throw SetupError{"the module's path " + hostPath + " holds \"" + *lacking + "\", which the OEM code page " +
+                     farhost::OemCodePageName() + " lacks"};
   std::string why;
-  if (!sys::Library::Load(native, &why))
+  if (!sys::Library::Load(farhost::ScenarioPath(hostPath), &why))
     throw SetupError{"the module " + module +
                      " cannot be loaded (is it a plug-in library of this system?): " + farhost::EscapedText(why)};
   return native;
@@ -351,9 +357,14 @@ int Usage(const std::string& error) {
 
 int main(int argc, char** argv) {
   using namespace farhost;
+  // Paths and definitions on the command line are UTF-8, as in scenarios.
+  std::vector<std::string> args = Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, &error)) return Usage(error);
+  if (!ParseOptions(static_cast<int>(args.size()), pointers.data(), options, &error)) return Usage(error);
   if (options.help) {
     std::fputs(kHelp, stdout);
     return kExitPassed;

@@ -25,7 +25,10 @@ class RequestFile {
 // outcome is shown.
 int RunOnce(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
   SavedScreen screen;
-  const int exitCode = RunCommandTool(Settings.AVComStr, "@" + requestPath);
+  // The tool opens the request itself: it gets the name the system's own
+  // calls take (on Windows the path as it is).
+  const std::string toolPath = sys::NativePathName(requestPath).value_or(requestPath);
+  const int exitCode = RunCommandTool(Settings.AVComStr, "@" + toolPath);
   if (StartupInfo.Control != nullptr) StartupInfo.Control(plugin, FCTL_SETUSERSCREEN, nullptr);
   screen.Restore();
   if (afterRun) afterRun();

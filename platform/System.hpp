@@ -4,7 +4,9 @@
 // (see docs/platform.md for its rules). Plug-in code includes only this.
 //
 // Paths always use '\' as separator, as the host does. Texts are bytes in the
-// process's ANSI or OEM code page as each function says.
+// process's ANSI or OEM code page as each function says; file and folder
+// names are OEM text (on POSIX converted to and from the file system's
+// UTF-8 at every call, see docs/platform.md).
 #pragma once
 
 #include <cstddef>
@@ -101,16 +103,25 @@ bool WriteNewFile(const std::string& path, std::string_view data);
 
 // ---- Folders ----------------------------------------------------------------
 
-// The temporary folder with a trailing backslash; empty when unknown.
+// The temporary folder with a trailing backslash; empty when unknown or
+// (POSIX) when the OEM code page cannot name it.
 std::string GetTempPath();
 
-// The process's current folder (no trailing backslash except at a root).
+// The process's current folder (no trailing backslash except at a root);
+// empty when it cannot be read or (POSIX) named in the OEM code page.
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);
 
 // The short (8.3) form of an existing path; empty when the system has none
 // or cannot convert it. Callers keep the long path then.
 std::string GetShortPathName(const std::string& path);
+
+// The path as the system's own calls and other programs take it: on POSIX
+// the file system's name (UTF-8, '/'), each component found as this layer
+// finds it; on Windows the path itself. nullopt when it can name nothing
+// there (on POSIX a drive-letter path, or a byte the OEM code page leaves
+// without a character).
+std::optional<std::string> NativePathName(const std::string& path);
 
 // ---- Wildcard search -------------------------------------------------------
 
@@ -129,11 +140,14 @@ struct FindRecord {
 // ('*' and '?', ignoring ASCII case), in the system's order. The attribute
 // mask works as the Delphi FindFirst one: an entry is skipped when it has
 // any of hidden, system, volume or directory that the mask lacks. "." and
-// ".." are never returned. A missing folder gives an empty list.
+// ".." are never returned. A missing folder gives an empty list. On POSIX
+// an entry whose name the OEM code page cannot hold is skipped: no path of
+// the product could name it.
 std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask);
 
 // The name, as a folder search lists it, of the entry that opening this
-// path reaches; nullopt when it reaches none. On POSIX some listed names are
+// path reaches; nullopt when it reaches none, or (POSIX) when the OEM code
+// page cannot hold its name. On POSIX some listed names are
 // reached by no path built from them: a name holding a backslash, a name
 // that others equal ignoring case, a name whose non-ASCII letters differ
 // from the ones asked for.
@@ -283,7 +297,8 @@ std::string ProgramOfCommandLine(std::string_view commandLine);
 // ---- Modules ---------------------------------------------------------------
 
 // The full file name of the module (executable or library) that holds the
-// given code or data address; empty when unknown.
+// given code or data address; empty when unknown or (POSIX) when the OEM
+// code page cannot name it.
 std::string ModuleFileNameOf(const void* address);
 
 // A loaded library (LoadLibrary / dlopen); unloaded when destroyed.

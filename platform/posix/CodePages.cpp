@@ -29,7 +29,11 @@ unsigned CodePageFromEnvironment(const char* name, unsigned fallback) {
   return value == 0 ? fallback : value;
 }
 
-bool IsSingleByte(unsigned codePage) {
+}  // namespace
+
+namespace detail {
+
+bool IsSingleByteCodePage(unsigned codePage) {
   switch (codePage) {
     case 932:
     case 936:
@@ -49,6 +53,10 @@ bool IsSingleByte(unsigned codePage) {
       return true;
   }
 }
+
+}  // namespace detail
+
+namespace {
 
 // Where the target code page lacks a character, Windows writes a look-alike
 // (its best-fit table). These are its choices for the characters of each
@@ -181,7 +189,7 @@ const ByteTable& CachedTable(unsigned from, unsigned to) {
 }
 
 std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
-  if (!IsSingleByte(from) || !IsSingleByte(to)) {
+  if (!detail::IsSingleByteCodePage(from) || !detail::IsSingleByteCodePage(to)) {
     return detail::Convert(text, detail::CharsetName(from), detail::CharsetName(to));
   }
   const ByteTable& table = CachedTable(from, to);
@@ -195,7 +203,8 @@ std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
 namespace detail {
 
 bool IsSupportedCodePage(unsigned codePage) {
-  return codePage != 0 && IsSingleByte(codePage) && DecodeByte('A', codePage) == U'A' && EncodeChar(U'A', codePage);
+  return codePage != 0 && detail::IsSingleByteCodePage(codePage) && DecodeByte('A', codePage) == U'A' &&
+         EncodeChar(U'A', codePage);
 }
 
 }  // namespace detail
@@ -217,7 +226,7 @@ std::string CharToOem(std::string_view ansi) { return ConvertText(ansi, GetACP()
 
 void CharUpperBuff(std::string& ansi) {
   const unsigned codePage = GetACP();
-  if (!IsSingleByte(codePage)) return;  // no byte table for a multi-byte page
+  if (!detail::IsSingleByteCodePage(codePage)) return;  // no byte table for a multi-byte page
   const ByteTable& table = CachedTable(codePage, 0);
   for (char& c : ansi) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }

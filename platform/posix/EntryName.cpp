@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/System.hpp"
+#include "platform/posix/FileNames.hpp"
 #include "platform/posix/PosixPath.hpp"
 
 namespace sys {
@@ -11,9 +12,10 @@ std::optional<std::string> GetEntryName(const std::string& path) {
   struct stat st;
   if (!native || native->empty() || ::lstat(native->c_str(), &st) != 0) return std::nullopt;
   const std::size_t slash = native->find_last_of('/');
-  std::string name = slash == std::string::npos ? *native : native->substr(slash + 1);
+  const std::string name = slash == std::string::npos ? *native : native->substr(slash + 1);
   if (name.empty()) return std::nullopt;  // a folder path with a trailing separator
-  return name;
+  // A name the OEM code page cannot hold is listed by no folder search.
+  return detail::ProductName(name);
 }
 
 }  // namespace sys

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/System.hpp"
+#include "platform/posix/FileNames.hpp"
 #include "platform/posix/PosixPath.hpp"
 #include "platform/shared/Text.hpp"
 
@@ -175,9 +176,10 @@ bool WriteNewFile(const std::string& path, std::string_view data) {
 
 std::string GetTempPath() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = detail::HostPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
-  if (path.back() != '\\') path += '\\';
-  return path;
+  std::optional<std::string> path = detail::HostPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+  if (!path) return {};  // a folder the product cannot name
+  if (path->back() != '\\') *path += '\\';
+  return *path;
 }
 
 std::string GetCurrentDirectory() {
@@ -187,7 +189,7 @@ std::string GetCurrentDirectory() {
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(buffer.find('\0'));
-  return detail::HostPath(buffer);
+  return detail::HostPath(buffer).value_or(std::string());
 }
 
 bool SetCurrentDirectory(const std::string& path) {
@@ -196,6 +198,8 @@ bool SetCurrentDirectory(const std::string& path) {
 }
 
 std::string GetShortPathName(const std::string&) { return {}; }
+
+std::optional<std::string> NativePathName(const std::string& path) { return NativePath(path); }
 
 std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask) {
   std::vector<FindRecord> found;
@@ -212,21 +216,26 @@ std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMas
     return found;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || !detail::MatchesWildcard(mask, name)) continue;
+    const std::string_view nativeName = entry->d_name;
+    if (nativeName == "." || nativeName == "..") continue;
+    // An entry whose name the OEM code page cannot hold could be named by
+    // no path of the product: it is not listed. Wildcards count characters
+    // of the product's name.
+    std::optional<std::string> name = detail::ProductName(nativeName);
+    if (!name || !detail::MatchesWildcard(mask, *name)) continue;
     struct stat st;
     if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 &&
         ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       continue;  // vanished while listed
     }
     FindRecord record;
-    record.attributes = detail::AttributesOf(name, st);
+    record.attributes = detail::AttributesOf(*name, st);
     if (!detail::PassesAttributeMask(record.attributes, attributeMask)) continue;
     record.creationTime = detail::FileTimeOf(st.st_mtim);  // no birth time in struct stat
     record.lastAccessTime = detail::FileTimeOf(st.st_atim);
     record.lastWriteTime = detail::FileTimeOf(st.st_mtim);
     record.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    record.name = std::string(name);
+    record.name = std::move(*name);
     found.push_back(std::move(record));
   }
   ::closedir(dir);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/System.hpp"
+#include "platform/posix/FileNames.hpp"
 #include "platform/posix/PosixPath.hpp"
 
 namespace sys {
@@ -38,20 +39,22 @@ std::string ModuleFileNameOf(const void* address) {
   }
   // The main program's entry carries an empty name.
   std::string path = (map->l_name == nullptr || map->l_name[0] == '\0') ? ExecutablePath() : AbsolutePath(map->l_name);
-  return detail::HostPath(path);
+  // A module in a folder the OEM code page cannot name has no name here.
+  return detail::HostPath(path).value_or(std::string());
 }
 
 std::optional<Library> Library::Load(const std::string& path, std::string* error) {
-  std::string native = path;
-  if (path.find_first_of("\\/") != std::string::npos) {
-    auto resolved = detail::NativePath(path);
-    if (!resolved) {
-      if (error != nullptr) *error = path + ": no such file";
-      return std::nullopt;
+  // A bare name is the loader's to find, in the file system's names.
+  const bool bare = path.find_first_of("\\/") == std::string::npos;
+  const std::optional<std::string> native = bare ? detail::FileSystemName(path) : detail::NativePath(path);
+  if (!native) {
+    if (error != nullptr) {
+      *error = detail::FileSystemName(path) ? path + ": no such file"
+                                            : path + ": a name the OEM code page cannot carry over to the file system";
     }
-    native = *resolved;
+    return std::nullopt;
   }
-  void* handle = ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(native->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     if (error != nullptr) {
       const char* reason = ::dlerror();

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/System.hpp"
+#include "platform/posix/FileNames.hpp"
 #include "platform/shared/DosTime.hpp"
 #include "platform/shared/Text.hpp"
 
@@ -43,18 +44,23 @@ std::string UniqueCaseMatch(const std::string& folder, std::string_view name) {
 
 std::optional<std::string> NativePath(std::string_view hostPath) {
   if (IsDrivePath(hostPath)) return std::nullopt;
+  // Both encodings keep ASCII as it is, so the separators and the
+  // comparisons ignoring ASCII case work alike on the converted path.
+  const std::optional<std::string> converted = FileSystemName(hostPath);
+  if (!converted) return std::nullopt;
+  const std::string_view path = *converted;
   std::string result;
   std::size_t i = 0;
   bool resolving = true;  // stops at the first component that cannot exist
-  while (i < hostPath.size()) {
-    if (hostPath[i] == '\\' || hostPath[i] == '/') {
+  while (i < path.size()) {
+    if (path[i] == '\\' || path[i] == '/') {
       result += '/';
       ++i;
       continue;
     }
-    std::size_t end = hostPath.find_first_of("\\/", i);
-    if (end == std::string_view::npos) end = hostPath.size();
-    std::string_view component = hostPath.substr(i, end - i);
+    std::size_t end = path.find_first_of("\\/", i);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view component = path.substr(i, end - i);
     std::string exact = result + std::string(component);
     if (resolving && !Exists(exact)) {
       std::string match = errno == ENOENT ? UniqueCaseMatch(result, component) : std::string();
@@ -70,9 +76,10 @@ std::optional<std::string> NativePath(std::string_view hostPath) {
   return result;
 }
 
-std::string HostPath(std::string_view nativePath) {
-  std::string path(nativePath);
-  for (char& c : path) {
+std::optional<std::string> HostPath(std::string_view nativePath) {
+  std::optional<std::string> path = ProductName(nativePath);
+  if (!path) return std::nullopt;
+  for (char& c : *path) {
     if (c == '/') c = '\\';
   }
   return path;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/System.hpp"
+#include "platform/posix/FileNames.hpp"
 #include "platform/posix/PosixPath.hpp"
 #include "platform/shared/CommandLine.hpp"
 
@@ -43,6 +44,8 @@ std::optional<std::string> FindProgram(const std::string& name) {
     if (!IsExecutableFile(*native)) return std::nullopt;
     return native;
   }
+  const std::optional<std::string> fileName = detail::FileSystemName(name);
+  if (!fileName) return std::nullopt;
   const char* path = std::getenv("PATH");
   std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
@@ -51,7 +54,7 @@ std::optional<std::string> FindProgram(const std::string& name) {
     // An empty entry of PATH stands for the current folder.
     std::string candidate(entry.empty() ? std::string_view(".") : entry);
     candidate += '/';
-    candidate += name;
+    candidate += *fileName;
     if (IsExecutableFile(candidate)) return candidate;
     if (colon == std::string_view::npos) return std::nullopt;
     folders.remove_prefix(colon + 1);

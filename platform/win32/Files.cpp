@@ -183,6 +183,10 @@ std::string GetShortPathName(const std::string& path) {
   return buffer;
 }
 
+// The host switched the process's file functions to its code page: the
+// product's paths are the system's own.
+std::optional<std::string> NativePathName(const std::string& path) { return path; }
+
 std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask) {
   std::vector<FindRecord> found;
   WIN32_FIND_DATAA data;

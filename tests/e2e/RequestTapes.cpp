@@ -8,14 +8,22 @@
 //   TAPES\ODD.TDR     names a request line cannot carry: A<B.TXT, C^AD.TXT
 //   TAPES\STORE\TAPE1\..., TAPES\STORE\TAPE2\...   (ODD has no store)
 //
-// The scenarios find a set as ${MODULE_DIR}\..\e2e-tapes\<set>.
+// The scenarios find a set as ${MODULE_DIR}\..\e2e-tapes\<set>. A set of
+// Cyrillic names has its tapes folder under such a name, a file of such a
+// name on tape 1 (DOCS\ОТЧЁТ.TXT), and beside the tapes a folder that its
+// test makes the temporary folder (TMPDIR, TMP and TEMP).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/System.hpp"
 #include "tools/mktdr/TdrWriter.hpp"
+
+#ifdef _WIN32
+#include "platform/win32/WinApi.hpp"  // windows.h without the macros that rename sys:: calls
+#endif
 
 namespace {
 
@@ -54,17 +62,20 @@ tdr::Entry File(const std::string& path, const std::string& content) {
   return {path, false, static_cast<std::uint32_t>(content.size()), kDate, kTime, 0x20, std::nullopt};
 }
 
-void MakeSet(const std::string& set) {
+// A file on a tape and in its store; path and content in the OEM code page.
+struct StoredFile {
+  const char* path;
+  const char* content;
+};
+
+void MakeSet(const std::string& set, const std::vector<StoredFile>& moreOnTape1) {
   const std::string tapes = set + "\\TAPES";
   MakeFolders(tapes);
-  struct StoredFile {
-    const char* path;
-    const char* content;
-  };
-  const StoredFile tape1[] = {{"DOCS\\README.TXT", "read me, from tape 1"},
-                              {"DOCS\\LETTERS\\A.TXT", "letter A"},
-                              {"ROOT.TXT", "at the root of tape 1"}};
-  const StoredFile tape2[] = {{"PHOTOS\\P1.JPG", "photo 1"}, {"NOTES.TXT", "notes of tape 2"}};
+  std::vector<StoredFile> tape1 = {{"DOCS\\README.TXT", "read me, from tape 1"},
+                                   {"DOCS\\LETTERS\\A.TXT", "letter A"},
+                                   {"ROOT.TXT", "at the root of tape 1"}};
+  tape1.insert(tape1.begin() + 1, moreOnTape1.begin(), moreOnTape1.end());
+  const std::vector<StoredFile> tape2 = {{"PHOTOS\\P1.JPG", "photo 1"}, {"NOTES.TXT", "notes of tape 2"}};
   auto save = [&](const char* name, const auto& files) {
     tdr::Tape tape;
     for (const StoredFile& file : files) {
@@ -82,11 +93,43 @@ void MakeSet(const std::string& set) {
   tdr::SaveFile(tapes + "\\ODD.TDR", tdr::Write(odd), true);
 }
 
+// The sets whose folders bear names beyond ASCII, as the file system
+// writes them; their tape 1 holds a file of such a name too.
+struct NamedSet {
+  const char* set;
+  const char8_t* tapes;
+  const char8_t* temporary;
+  StoredFile onTape1;
+};
+const NamedSet kNamedSets[] = {
+    {"request_names",
+     u8"Ленты",
+     u8"Временные",
+     // DOCS\ОТЧЁТ.TXT, "годовой отчёт"
+     {"DOCS\\\x8E\x92\x97\xF0\x92.TXT", "\xA3\xAE\xA4\xAE\xA2\xAE\xA9 \xAE\xE2\xE7\xF1\xE2"}},
+};
+
+const NamedSet* NamesOf(const std::string& set) {
+  for (const NamedSet& names : kNamedSets) {
+    if (names.set == set) return &names;
+  }
+  return nullptr;
+}
+
+void NameSet(const std::string& set, const NamedSet& names) {
+  const fs::path root = Native(set);
+  fs::rename(root / "TAPES", root / fs::path(names.tapes));
+  fs::create_directory(root / fs::path(names.temporary));
+}
+
 void Anchor() {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  SetFileApisToOEM();  // the store's names are OEM text, as the plug-in's
+#endif
   try {
     std::string bin = sys::ModuleFileNameOf(reinterpret_cast<const void*>(&Anchor));
     bin.erase(bin.rfind('\\'));
@@ -94,7 +137,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
       const std::string set = root + "\\" + argv[i];
       RemoveTree(set);
-      MakeSet(set);
+      const NamedSet* names = NamesOf(argv[i]);
+      MakeSet(set, names != nullptr ? std::vector<StoredFile>{names->onTape1} : std::vector<StoredFile>{});
+      if (names != nullptr) NameSet(set, *names);
     }
     return 0;
   } catch (const std::exception& e) {

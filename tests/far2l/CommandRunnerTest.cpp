@@ -129,6 +129,24 @@ TEST_F(CommandRunnerTest, AToolTheShellCannotStartDidNotRunButAToolsOwnCodeComes
   EXPECT_EQ(std::system(("rmdir '" + folder_ + "/tmp'").c_str()), 0);
 }
 
+// The command string is product text (OEM): a tool in a Cyrillic folder
+// starts in that folder, and the request's path as the file system names
+// it reaches the tool as it is (no product text to convert).
+TEST_F(CommandRunnerTest, AToolInACyrillicFolderStartsThereWithTheRequestsNativePath) {
+  const std::string tools = folder_ + "/Инструменты";
+  ASSERT_EQ(::mkdir(tools.c_str(), 0755), 0);
+  const std::string tool = tools + "/tool";
+  std::ofstream(tool, std::ios::binary)
+      << "#!/bin/sh\npwd >\"$0.pwd\"\nfor a; do printf '[%s]' \"$a\"; done >\"$0.args\"\n";
+  ::chmod(tool.c_str(), 0755);
+  // "Инструменты" in CP866.
+  const std::string commandString =
+      Backslashed(folder_) + "\\\x88\xAD\xE1\xE2\xE0\xE3\xAC\xA5\xAD\xE2\xEB" + "\\tool -Y";
+  EXPECT_EQ(f2l::RunCommandInFar2l(commandString, "@/tmp/Заявки/MURVEK.000"), 0);
+  EXPECT_EQ(ReadFile(tool + ".args"), "[-Y][@/tmp/Заявки/MURVEK.000]");
+  EXPECT_EQ(ReadFile(tool + ".pwd"), tools + "\n");
+}
+
 TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
   const std::string plain = folder_ + "/plain.txt";
   std::ofstream(plain) << "not a program";

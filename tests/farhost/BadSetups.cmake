@@ -177,6 +177,15 @@ check(script_missing 2 "the scenario;does not exist" --script %OUT%/none.scn %MO
 check(module_missing 2 "the module;does not exist" --script %SETUPS%/no_calls.scn %OUT%/missing.so)
 check(module_not_a_library 2 "the module;cannot be loaded" --script %SETUPS%/no_calls.scn %SETUPS%/notes.txt)
 check(module_in_the_current_folder 0 "" CWD ${module_dir} ${info} ${module_name})
+# The module's path reaches the plug-in in the OEM code page: a Cyrillic
+# folder is fine, a character the page lacks is a setup error.
+foreach(folder Модули €)
+  file(MAKE_DIRECTORY ${OUT}/${folder})
+  file(COPY ${MODULE} DESTINATION ${OUT}/${folder})
+endforeach()
+check(module_in_a_cyrillic_folder 0 "" ${info} %OUT%/../Модули/${module_name})
+check(module_path_the_code_page_lacks 2 "the module's path;which the OEM code page 866 lacks"
+  ${info} %OUT%/../€/${module_name})
 check(registry_option_empty 2 "--registry needs a value" EMPTY --registry ${info} %MODULE%)
 check(transcript_option_empty 2 "--transcript needs a value" EMPTY --transcript ${info} %MODULE%)
 check(code_page_garbage 2 "FARHOST_OEMCP;not a code page number" ENV FARHOST_OEMCP=garbage ${info} %MODULE%)

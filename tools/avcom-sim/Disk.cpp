@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/System.hpp"
 #include "platform/posix/PosixPath.hpp"
 #endif
 
@@ -138,6 +139,8 @@ std::optional<std::string> Resolved(const std::string& path) {
   return buffer;
 }
 
+std::string ArgumentPath(const std::string& argument) { return argument; }
+
 #else
 
 namespace {
@@ -231,9 +234,14 @@ std::optional<std::string> Resolved(const std::string& path) {
   if (native.empty()) return std::nullopt;
   char* resolved = ::realpath(native.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;
-  std::string result = sys::detail::HostPath(resolved);
+  std::optional<std::string> result = sys::detail::HostPath(resolved);
   std::free(resolved);
   return result;
+}
+
+std::string ArgumentPath(const std::string& argument) {
+  const std::optional<std::string> asProduct = sys::detail::HostPath(argument);
+  return asProduct && sys::NameExists(*asProduct) ? *asProduct : argument;
 }
 
 #endif

@@ -46,4 +46,11 @@ std::optional<std::string> Resolved(const std::string& path);
 // or below it.
 bool LeadsInto(const std::string& path, const std::string& root);
 
+// A path from the command line in the host's form. On POSIX it may come as
+// the file system writes it (UTF-8, '/'), as a program there is handed a
+// path, or as the plug-in's own text (OEM, '\'): it is taken the first way
+// when, read so, it names something, else the second. On Windows it is the
+// path as it is.
+std::string ArgumentPath(const std::string& argument);
+
 }  // namespace avcom::disk

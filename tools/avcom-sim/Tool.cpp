@@ -395,7 +395,12 @@ int CarryOut(const Options& options, Log& log) {
 }  // namespace
 
 int RunTool(const std::vector<std::string>& args) {
-  const CommandLine commandLine = ParseCommandLine(args);
+  CommandLine commandLine = ParseCommandLine(args);
+  Options& given = commandLine.options;
+  for (std::optional<std::string>* folder : {&given.tapes, &given.store}) {
+    if (*folder) **folder = disk::ArgumentPath(**folder);
+  }
+  if (!given.requestPath.empty()) given.requestPath = disk::ArgumentPath(given.requestPath);
   if (commandLine.code == kInvalidOption) return kInvalidOption;
   Log log(commandLine.options.tapes);
   if (commandLine.options.exitCode) {

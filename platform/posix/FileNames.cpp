@@ -1,0 +1,130 @@
+#include "platform/posix/FileNames.hpp"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/System.hpp"
+#include "platform/posix/CodePages.hpp"
+#include "platform/posix/Iconv.hpp"
+
+namespace sys::detail {
+namespace {
+
+// One single-byte code page against UTF-8, for the bytes whose character
+// converts back to the same byte.
+struct NameTable {
+  std::array<std::string, 256> utf8;  // empty: the byte has no such character
+  std::unordered_map<char32_t, unsigned char> bytes;
+};
+
+// The character that starts at text[i], and its length; nullopt for bytes
+// that are no well-formed UTF-8 (overlong forms and surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1Fu, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0Fu, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + length > text.size()) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return std::pair<char32_t, std::size_t>{c, length};
+}
+
+std::unique_ptr<NameTable> MakeTable(unsigned codePage) {
+  auto table = std::make_unique<NameTable>();
+  const std::string charset = CharsetName(codePage);
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const auto utf8 = ConvertExactly(std::string_view(&byte, 1), charset, "UTF-8");
+    if (!utf8 || utf8->empty()) continue;
+    const auto decoded = DecodeUtf8(*utf8, 0);
+    if (!decoded || decoded->second != utf8->size()) continue;
+    const auto back = ConvertExactly(*utf8, "UTF-8", charset);
+    if (!back || *back != std::string_view(&byte, 1)) continue;
+    table->utf8[b] = *utf8;
+    table->bytes.emplace(decoded->first, static_cast<unsigned char>(b));
+  }
+  return table;
+}
+
+// Tables are made once per page and kept for the run: the page may change
+// while the process runs (a host that sets it after start), so none is
+// chosen before the first name is converted.
+const NameTable& TableOf(unsigned codePage) {
+  thread_local unsigned lastPage = 0;
+  thread_local const NameTable* last = nullptr;
+  if (last != nullptr && lastPage == codePage) return *last;
+  static std::mutex mutex;
+  static std::map<unsigned, std::unique_ptr<NameTable>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<NameTable>& table = tables[codePage];
+  if (!table) table = MakeTable(codePage);
+  lastPage = codePage;
+  last = table.get();
+  return *table;
+}
+
+// A multi-byte page goes through iconv whole; the text must come back the
+// same way.
+std::optional<std::string> ConvertBothWays(std::string_view text, const std::string& from, const std::string& to) {
+  auto converted = ConvertExactly(text, from, to);
+  if (!converted) return std::nullopt;
+  const auto back = ConvertExactly(*converted, to, from);
+  if (!back || *back != text) return std::nullopt;
+  return converted;
+}
+
+}  // namespace
+
+std::optional<std::string> FileSystemName(std::string_view productName) {
+  const unsigned codePage = GetOEMCP();
+  if (!IsSingleByteCodePage(codePage)) return ConvertBothWays(productName, CharsetName(codePage), "UTF-8");
+  const NameTable& table = TableOf(codePage);
+  std::string name;
+  name.reserve(productName.size() * 2);
+  for (const char c : productName) {
+    const std::string& utf8 = table.utf8[static_cast<unsigned char>(c)];
+    if (utf8.empty()) return std::nullopt;
+    name += utf8;
+  }
+  return name;
+}
+
+std::optional<std::string> ProductName(std::string_view fileSystemName) {
+  const unsigned codePage = GetOEMCP();
+  if (!IsSingleByteCodePage(codePage)) return ConvertBothWays(fileSystemName, "UTF-8", CharsetName(codePage));
+  const NameTable& table = TableOf(codePage);
+  std::string name;
+  name.reserve(fileSystemName.size());
+  for (std::size_t i = 0; i < fileSystemName.size();) {
+    const auto decoded = DecodeUtf8(fileSystemName, i);
+    if (!decoded) return std::nullopt;
+    const auto byte = table.bytes.find(decoded->first);
+    if (byte == table.bytes.end()) return std::nullopt;
+    name += static_cast<char>(byte->second);
+    i += decoded->second;
+  }
+  return name;
+}
+
+}  // namespace sys::detail
