@@ -1,4 +1,5 @@
 // The adapter's own messages, in far2l's interface language (FARLANG).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,44 +11,70 @@
 namespace f2l {
 namespace {
 
-struct NoteTexts {
-  const char* english;
-  const char* russian;
-};
-
 bool Russian() {
   const char* language = std::getenv("FARLANG");
   return language != nullptr && std::strcmp(language, "Russian") == 0;
 }
 
-const char* Pick(const NoteTexts& texts) { return Russian() ? texts.russian : texts.english; }
-
 }  // namespace
 
+const char* InFar2lLanguage(const char* english, const char* russian) { return Russian() ? russian : english; }
+
 std::string NoteText(Note note) {
+  const auto pick = InFar2lLanguage;
   const std::string page = std::to_string(ProductCodePage().Number());
   switch (note) {
     case Note::NameNotInCodePage:
-      return std::string(Pick({"This name or text cannot be written in code page ",
-                               "Это имя или текст нельзя записать в кодовой странице "})) +
+      return std::string(pick("This name or text cannot be written in code page ",
+                              "Это имя или текст нельзя записать в кодовой странице ")) +
              page + ":";
     case Note::PathTooLong:
-      return std::string(Pick(
-                 {"This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить ("})) +
-             std::to_string(NM - 1) + Pick({" bytes):", " байт):"});
+      return std::string(
+                 pick("This path is longer than Murvek can hold (", "Этот путь длиннее, чем Murvek может хранить (")) +
+             std::to_string(NM - 1) + pick(" bytes):", " байт):");
     case Note::SettingsFolder:
-      return Pick(
-          {"Murvek's settings cannot be kept in far2l's profile:", "Настройки Murvek нельзя хранить в профиле far2l:"});
+      return pick("Murvek's settings cannot be kept in far2l's profile:",
+                  "Настройки Murvek нельзя хранить в профиле far2l:");
+    case Note::SettingsDamaged:
+      return pick(
+          "Murvek's settings file cannot be read whole. What can be read is used;\n"
+          "the file is not changed until it is mended:",
+          "Файл настроек Murvek не читается целиком. Прочитанное используется,\n"
+          "а файл не меняется, пока его не исправят:");
+    case Note::OldSettings:
+      return pick(
+          "Murvek's earlier settings cannot be read and were not taken over\n"
+          "(the file is left as it is):",
+          "Прежние настройки Murvek не читаются и не перенесены\n"
+          "(файл оставлен как есть):");
+    case Note::BadCodePage:
+      return Russian() ? "Кодовую страницу из настроек Murvek нельзя использовать: вместо неё " + page +
+                             ".\nНужна однобайтовая кодовая страница, известная системе:"
+                       : "The code page in Murvek's settings cannot be used: " + page +
+                             " is used instead.\nA single-byte code page this system knows is needed:";
+    case Note::UnknownCodePage:
+      return pick("This is not a single-byte code page this system knows:",
+                  "Это не однобайтовая кодовая страница, известная системе:");
+    case Note::NotSaved:
+      return pick("The setting cannot be saved in this file:", "Настройку нельзя сохранить в этом файле:");
   }
   return {};
 }
 
 void ShowNote(Note note, std::string_view detail) {
   if (Far.Message == nullptr) return;
+  std::vector<std::string> lines = {"Murvek"};
   const std::string text = NoteText(note);
-  const std::string line(detail);
-  const char* items[] = {"Murvek", text.c_str(), line.c_str(), Pick({"OK", "Да"})};
-  Far.Message(Far.ModuleNumber, 0x1 /* FMSG_WARNING */, nullptr, items, 4, 1);
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  lines.emplace_back(detail);
+  lines.emplace_back(InFar2lLanguage("OK", "Да"));
+  std::vector<const char*> items;
+  for (const std::string& line : lines) items.push_back(line.c_str());
+  Far.Message(Far.ModuleNumber, mb::FMSG_WARNING, nullptr, items.data(), static_cast<int>(items.size()), 1);
 }
 
 }  // namespace f2l

@@ -22,14 +22,24 @@ namespace {
 
 std::vector<std::vector<std::string>> messages;  // every box: its lines
 int dialogs = 0;
+std::vector<std::string> dialogTitles;
+std::optional<std::string> typedText;  // when set, typed into the edit fields and the first button pressed
 
 int FakeMessage(mb::INT_PTR, mb::DWORD, const char*, const char* const* items, int count, int) {
   messages.emplace_back(items, items + count);
   return 0;
 }
-int FakeDialog(mb::INT_PTR, int, int, int, int, const char*, mb::FarDialogItem*, int) {
+int FakeDialog(mb::INT_PTR, int, int, int, int, const char*, mb::FarDialogItem* items, int count) {
   ++dialogs;
-  return 0;  // the first item: nothing confirmed
+  dialogTitles.emplace_back(items[0].Data);
+  if (!typedText) return 0;  // the first item: nothing confirmed
+  for (int i = 0; i < count; ++i) {
+    if (items[i].Type == mb::DI_EDIT) std::strcpy(items[i].Data, typedText->c_str());
+  }
+  for (int i = 0; i < count; ++i) {
+    if (items[i].Type == mb::DI_BUTTON) return i;
+  }
+  return -1;
 }
 const char* FakeGetMsg(mb::INT_PTR, int id) {
   static std::string text;
@@ -69,6 +79,8 @@ class ModuleTest : public testing::Test {
     root_ = pattern;
     messages.clear();
     dialogs = 0;
+    dialogTitles.clear();
+    typedText.reset();
   }
   void TearDown() override { std::system(("chmod -R u+w '" + root_ + "'; rm -rf '" + root_ + "'").c_str()); }
 
@@ -88,6 +100,16 @@ class ModuleTest : public testing::Test {
     info_.Control = FakeControl;
     info_.FSF = &fsf_;
     module_->Get<void (*)(const mb::PluginStartupInfo*)>("SetStartupInfo")(&info_);
+  }
+
+  // The settings file of a profile, written before the module starts.
+  static std::string SettingsFile(const std::string& profile) { return profile + "/.config/plugins/murvek/config.ini"; }
+  static void WriteSettings(const std::string& profile, const std::string& text) {
+    ASSERT_EQ(std::system(("mkdir -p '" + profile + "/.config/plugins/murvek'").c_str()), 0);
+    std::ofstream(SettingsFile(profile)) << text;
+  }
+  static std::string ReadSettings(const std::string& profile) {
+    return sys::ReadSharedFile(SettingsFile(profile)).value_or("<no file>");
   }
 
   mb::HANDLE OpenList() { return module_->Get<mb::HANDLE (*)(int, mb::INT_PTR)>("OpenPlugin")(1, 0); }
@@ -191,6 +213,58 @@ TEST_F(ModuleTest, ADestinationLongerThanTheProductsFieldsIsRefused) {
   getFiles(h, &item, 1, 0, dest, 0);
   EXPECT_EQ(dialogs, 1);
   Close(h);
+}
+
+TEST_F(ModuleTest, TheCodePageIsASettingWithAConfigurationEntryOfItsOwn) {
+  const std::string profile = root_ + "/profile";
+  Start(profile);
+  mb::PluginInfo info{};
+  module_->Get<void (*)(mb::PluginInfo*)>("GetPluginInfo")(&info);
+  ASSERT_EQ(info.PluginConfigStringsNumber, 3);  // the product's two, then the adapter's
+  EXPECT_STREQ(info.PluginConfigStrings[0], "msg6");
+  EXPECT_STREQ(info.PluginConfigStrings[2], "Murvek tapes: code page");
+
+  auto configure = module_->Get<int (*)(int)>("Configure");
+  typedText = "437";
+  EXPECT_EQ(configure(2), 1);
+  ASSERT_EQ(dialogTitles.size(), 1u);
+  EXPECT_EQ(dialogTitles[0], "Murvek tapes: code page");
+  EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCodePage=437\n");
+  EXPECT_TRUE(messages.empty());
+
+  // Read at the next start, before any text is converted.
+  Start(profile);
+  const mb::HANDLE h = OpenTape();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  mb::PluginPanelItem item{};
+  std::strcpy(item.FindData.cFileName, "\xD0\x96.txt");  // a Cyrillic letter: not in CP437
+  EXPECT_EQ(module_->Get<int (*)(mb::HANDLE, mb::PluginPanelItem*, int, int, int)>("PutFiles")(h, &item, 1, 0, 0), 0);
+  EXPECT_TRUE(MessageMentions("code page 437"));
+  Close(h);
+  Start(root_ + "/other");  // the module's page back to 866 for the other tests
+}
+
+TEST_F(ModuleTest, ACodePageThatCannotBeUsedIsNotedAndTheDefaultUsed) {
+  const std::string profile = root_ + "/profile";
+  WriteSettings(profile, "[MURVEK]\nCodePage=65001\n");
+  Start(profile);
+  EXPECT_TRUE(messages.empty());  // not at the start: at the first panel
+  const mb::HANDLE h = OpenList();
+  EXPECT_TRUE(MessageMentions(SettingsFile(profile) + ": CodePage=65001"));
+  EXPECT_TRUE(MessageMentions("866 is used"));
+  Close(h);
+}
+
+TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
+  const std::string profile = root_ + "/profile";
+  WriteSettings(profile, "[MURVEK]\nCDDrive=E:\\\n");
+  ASSERT_EQ(::chmod(SettingsFile(profile).c_str(), 0444), 0);
+  Start(profile);
+  typedText = "/cd";
+  module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
+  EXPECT_EQ(dialogTitles.at(0), "msg8");
+  EXPECT_TRUE(MessageMentions("cannot be written")) << (messages.empty() ? "" : messages[0].at(1));
+  EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCDDrive=E:\\\n");
 }
 
 TEST_F(ModuleTest, SettingsLiveInFar2lsProfileWhichIsMadeWhenMissing) {
