@@ -25,24 +25,27 @@ mb::FarDialogItem Item(int type, int x1, int y1, int x2, mb::DWORD flags, std::s
   return item;
 }
 
-enum Items { kFrame, kLabel, kField, kNote, kSeparator, kOk, kCancel };
+enum Items { kFrame, kLabel, kField, kHint, kNextStart, kSeparator, kOk, kCancel };
 
 std::vector<mb::FarDialogItem> DialogItems(std::string_view typed) {
   std::vector<mb::FarDialogItem> items = {
       Item(mb::DI_DOUBLEBOX, 3, 1, kWidth, 0,
            InFar2lLanguage("Murvek tapes: code page", "Ленты Murvek: кодовая страница")),
       Item(mb::DI_TEXT, 5, 2, 0, 0,
-           InFar2lLanguage("OEM code page of the names in the tape catalogues (866, 437, 850 ...):",
-                           "OEM-кодовая страница имён в каталогах лент (866, 437, 850 ...):")),
+           InFar2lLanguage("OEM code page of the names in the tape catalogues:",
+                           "OEM-кодовая страница имён в каталогах лент:")),
       Item(mb::DI_EDIT, 5, 3, 14, 0, typed),
       Item(mb::DI_TEXT, 5, 4, 0, 0,
+           InFar2lLanguage("A single-byte page: 866 (Russian DOS), 437, 850 ...",
+                           "Однобайтовая: 866 (русская DOS), 437, 850 ...")),
+      Item(mb::DI_TEXT, 5, 5, 0, 0,
            InFar2lLanguage("A change takes effect the next time far2l starts.",
                            "Изменение действует со следующего запуска far2l.")),
-      Item(mb::DI_TEXT, 5, 5, 0, mb::DIF_SEPARATOR, ""),
-      Item(mb::DI_BUTTON, 0, 6, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("OK", "Да")),
-      Item(mb::DI_BUTTON, 0, 6, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("Cancel", "Отмена")),
+      Item(mb::DI_TEXT, 5, 6, 0, mb::DIF_SEPARATOR, ""),
+      Item(mb::DI_BUTTON, 0, 7, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("OK", "Да")),
+      Item(mb::DI_BUTTON, 0, 7, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("Cancel", "Отмена")),
   };
-  items[kFrame].Y2 = 7;
+  items[kFrame].Y2 = 8;
   items[kField].Focus = 1;
   items[kOk].DefaultButton = 1;
   return items;
@@ -53,7 +56,7 @@ std::optional<std::string> AskForCodePage(std::string_view shown) {
   if (Far.Dialog == nullptr) return std::nullopt;
   std::vector<mb::FarDialogItem> items = DialogItems(shown);
   const int result =
-      Far.Dialog(Far.ModuleNumber, -1, -1, kWidth + 4, 9, nullptr, items.data(), static_cast<int>(items.size()));
+      Far.Dialog(Far.ModuleNumber, -1, -1, kWidth + 4, 10, nullptr, items.data(), static_cast<int>(items.size()));
   if (result != kOk) return std::nullopt;
   return std::string(FieldView(items[kField].Data, sizeof items[kField].Data));
 }

@@ -16,6 +16,15 @@ bool Russian() {
   return language != nullptr && std::strcmp(language, "Russian") == 0;
 }
 
+// far2l cuts a line at the box's width: long texts come as several.
+void AppendLines(std::string_view text, std::vector<std::string>& lines) {
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 const char* InFar2lLanguage(const char* english, const char* russian) { return Russian() ? russian : english; }
@@ -37,21 +46,21 @@ std::string NoteText(Note note) {
                   "Настройки Murvek нельзя хранить в профиле far2l:");
     case Note::SettingsDamaged:
       return pick(
-          "Murvek's settings file cannot be read whole. What can be read is used;\n"
-          "the file is not changed until it is mended:",
-          "Файл настроек Murvek не читается целиком. Прочитанное используется,\n"
-          "а файл не меняется, пока его не исправят:");
+          "Murvek's settings file cannot be read whole: what can be read\n"
+          "is used, and the file is not changed until it is mended:",
+          "Файл настроек Murvek не читается целиком: прочитанное\n"
+          "используется, а файл не меняется, пока его не исправят:");
     case Note::OldSettings:
       return pick(
-          "Murvek's earlier settings cannot be read and were not taken over\n"
-          "(the file is left as it is):",
+          "Murvek's earlier settings cannot be read and were not taken\n"
+          "over (the file is left as it is):",
           "Прежние настройки Murvek не читаются и не перенесены\n"
           "(файл оставлен как есть):");
     case Note::BadCodePage:
-      return Russian() ? "Кодовую страницу из настроек Murvek нельзя использовать: вместо неё " + page +
-                             ".\nНужна однобайтовая кодовая страница, известная системе:"
-                       : "The code page in Murvek's settings cannot be used: " + page +
-                             " is used instead.\nA single-byte code page this system knows is needed:";
+      return Russian() ? "Murvek не может использовать кодовую страницу из настроек;\nдействует " + page +
+                             ". Нужна однобайтовая, известная системе:"
+                       : "Murvek cannot use the code page in its settings; " + page +
+                             " is used.\nA single-byte code page this system knows is needed:";
     case Note::UnknownCodePage:
       return pick("This is not a single-byte code page this system knows:",
                   "Это не однобайтовая кодовая страница, известная системе:");
@@ -64,13 +73,8 @@ std::string NoteText(Note note) {
 void ShowNote(Note note, std::string_view detail) {
   if (Far.Message == nullptr) return;
   std::vector<std::string> lines = {"Murvek"};
-  const std::string text = NoteText(note);
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  lines.emplace_back(detail);
+  AppendLines(NoteText(note), lines);
+  AppendLines(detail, lines);
   lines.emplace_back(InFar2lLanguage("OK", "Да"));
   std::vector<const char*> items;
   for (const std::string& line : lines) items.push_back(line.c_str());

@@ -71,7 +71,7 @@ void ApplyCodePage(std::vector<PendingNote>& notes) {
   const std::optional<unsigned> page = StoredCodePage(&stored);
   if (page && sys::UseOemCodePage(*page)) return;
   sys::UseOemCodePage(kDefaultCodePage);
-  if (stored) notes.push_back({Note::BadCodePage, settingsFile + ": " + kCodePageName + "=" + HostText(*stored)});
+  if (stored) notes.push_back({Note::BadCodePage, settingsFile + "\n" + kCodePageName + "=" + HostText(*stored)});
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ std::vector<PendingNote> StartSettings(const std::string& configFolder) {
     } else {
       TakeOverOldSettings(folder, notes);
       if (std::string problem = sys::SettingsFileProblem(); !problem.empty()) {
-        notes.push_back({Note::SettingsDamaged, settingsFile + ", " + problem});
+        notes.push_back({Note::SettingsDamaged, settingsFile + "\n" + problem});
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -250,7 +251,11 @@ TEST_F(ModuleTest, ACodePageThatCannotBeUsedIsNotedAndTheDefaultUsed) {
   Start(profile);
   EXPECT_TRUE(messages.empty());  // not at the start: at the first panel
   const mb::HANDLE h = OpenList();
-  EXPECT_TRUE(MessageMentions(SettingsFile(profile) + ": CodePage=65001"));
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::string>& box = messages[0];
+  // far2l cuts long lines: the file and the value have one each.
+  EXPECT_NE(std::find(box.begin(), box.end(), SettingsFile(profile)), box.end());
+  EXPECT_NE(std::find(box.begin(), box.end(), "CodePage=65001"), box.end());
   EXPECT_TRUE(MessageMentions("866 is used"));
   Close(h);
 }

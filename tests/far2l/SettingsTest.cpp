@@ -131,7 +131,7 @@ TEST_F(StartSettingsTest, TheCodePageIsSetFromTheFileBeforeAnythingElse) {
     EXPECT_EQ(sys::GetOEMCP(), 866u) << b.stored;
     ASSERT_EQ(notes.size(), 1u) << b.stored;
     EXPECT_EQ(notes[0].note, Note::BadCodePage);
-    EXPECT_EQ(notes[0].detail, file_ + ": CodePage=" + b.shown);
+    EXPECT_EQ(notes[0].detail, file_ + "\nCodePage=" + b.shown);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(StartSettingsTest, WhatCannotBeReadIsToldAndKept) {
 
   WriteFile(file_, "[MURVEK]\nCodePage=437\nnot a setting\n");
   notes = f2l::StartSettings(config_);
-  EXPECT_TRUE(Has(notes, Note::SettingsDamaged, file_ + ", line 3:"));
+  EXPECT_TRUE(Has(notes, Note::SettingsDamaged, file_ + "\nline 3:"));
   EXPECT_EQ(sys::GetOEMCP(), 437u);  // what can be read is used
   EXPECT_FALSE(f2l::SaveCodePage(850));
   EXPECT_EQ(Read(file_), "[MURVEK]\nCodePage=437\nnot a setting\n");
