@@ -152,7 +152,9 @@ TEST_F(SettingsFileTest, ADamagedFileIsReadAsFarAsItCanBeAndNeverRewritten) {
     Write(d.text);
     // What can be read is read ...
     EXPECT_EQ(Text("MURVEK", "TapesDirectory"), Sz("/tapes")) << d.text;
-    EXPECT_FALSE(Text("Other", "Lost")) << "a value under a key line that cannot be read: " << d.text;
+    // A value under a key line that cannot be read lands nowhere.
+    EXPECT_FALSE(Text("Other", "Lost")) << d.text;
+    EXPECT_FALSE(Text("MURVEK", "Lost")) << d.text;
     // ... the reason is told ...
     EXPECT_EQ(sys::SettingsFileProblem().rfind(d.line, 0), 0u) << sys::SettingsFileProblem();
     // ... and no change is made.
