@@ -250,9 +250,10 @@ bool UseSettingsFile(const std::string& path, SettingsForm form);
 // Back to the default file.
 void UseDefaultSettingsFile();
 
-// Why the file in use cannot be changed though it is read ("line 4: ..."
-// for an INI line that cannot be read; the rest of the file is read and
-// every change fails, so that nothing in it is lost); empty when it can.
+// Why the file in use cannot be changed: an INI line that cannot be read
+// ("line 4: ..."; the rest of the file is read, and every change fails so
+// that nothing in it is lost), a REGEDIT4 file refused whole, a file that
+// cannot be read at all. Empty when it can.
 std::string SettingsFileProblem();
 
 // The outcome of taking an older file's values over.
