@@ -32,7 +32,7 @@ struct Instance {
 };
 
 std::unordered_map<HANDLE, std::unique_ptr<Instance>> instances;
-std::string settingsProblem;  // shown once, at the first panel or dialog
+std::vector<PendingNote> startNotes;  // shown once, at the first panel or dialog
 
 // A search asks for the same instance at every folder: the last one found
 // is kept at hand.
@@ -71,11 +71,17 @@ Result Guarded(Result failure, Work&& work) {
   }
 }
 
-void ShowSettingsProblemOnce() {
-  if (settingsProblem.empty()) return;
-  const std::string problem = std::move(settingsProblem);
-  settingsProblem.clear();
-  ShowNote(Note::SettingsFolder, problem);
+void ShowStartNotesOnce() {
+  const std::vector<PendingNote> notes = std::move(startNotes);
+  startNotes.clear();
+  for (const PendingNote& note : notes) ShowNote(note.note, note.detail);
+}
+
+// The product's configuration entries come first; the adapter's own follows.
+int ProductConfigCount() {
+  PluginInfo product{};
+  Murvek_GetPluginInfo(&product);
+  return product.PluginConfigStrings != nullptr ? std::max(0, product.PluginConfigStringsNumber) : 0;
 }
 
 // Hands an item array to far2l and remembers it until far2l gives it back.
@@ -103,7 +109,9 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
   if (Info == nullptr) return;
   Guarded(0, [&] {
     KeepFarStartupInfo(*Info);
-    settingsProblem = PrepareSettingsStore(ProfileFolder());
+    // Before anything else: the settings choose the code page of every text.
+    startNotes = StartSettings(ConfigFolder(ProfileVariablesOfThisRun()));
+    // Defaults in the product's code page, which the settings have just set.
     const char* home = std::getenv("HOME");
     UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
     CommandToolHook = RunCommandInFar2l;
@@ -120,14 +128,14 @@ void GetPluginInfo(mb::PluginInfo* Info) {
   Guarded(0, [&] {
     PluginInfo product{};
     Murvek_GetPluginInfo(&product);
-    FillHostPluginInfo(product, *Info);
+    FillHostPluginInfo(product, *Info, {CodePageConfigLine()});
     return 0;
   });
 }
 
 HANDLE OpenPlugin(int OpenFrom, mb::INT_PTR Item) {
   return Guarded(mb::kInvalidHandle, [&] {
-    ShowSettingsProblemOnce();
+    ShowStartNotesOnce();
     // The product reads neither argument; a command line's text would be a pointer.
     const int item = OpenFrom == mb::OPEN_COMMANDLINE ? 0 : static_cast<int>(Item);
     HANDLE handle = Murvek_OpenPlugin(OpenFrom, item);
@@ -142,7 +150,10 @@ HANDLE OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize, int) 
     std::optional<std::string> name = ProductName(Name);
     if (!name) return mb::kInvalidHandle;  // not a file the product could name: not ours
     HANDLE handle = Murvek_OpenFilePlugin(name->data(), Data, DataSize);
-    if (handle != kInvalidHandle) InstanceOf(handle);
+    if (handle != kInvalidHandle) {
+      ShowStartNotesOnce();
+      InstanceOf(handle);
+    }
     return handle;
   });
 }
@@ -324,7 +335,8 @@ int ProcessEvent(HANDLE hPlugin, int Event, void* Param) {
 
 int Configure(int ItemNumber) {
   return Guarded(0, [&] {
-    ShowSettingsProblemOnce();
+    ShowStartNotesOnce();
+    if (ItemNumber == ProductConfigCount()) return ConfigureCodePage() ? 1 : 0;
     return Murvek_Configure(ItemNumber) != 0 ? 1 : 0;
   });
 }

@@ -48,6 +48,8 @@ inline constexpr int PKF_ALT = 0x02;
 inline constexpr int PKF_SHIFT = 0x04;
 inline constexpr int PKF_PREPROCESS = 0x80000;  // ORed into the key, not the state
 
+inline constexpr int DI_TEXT = 0;
+inline constexpr int DI_DOUBLEBOX = 3;
 inline constexpr int DI_EDIT = 4;
 inline constexpr int DI_PSWEDIT = 5;
 inline constexpr int DI_FIXEDIT = 6;
@@ -55,6 +57,8 @@ inline constexpr int DI_BUTTON = 7;
 inline constexpr int DI_CHECKBOX = 8;
 inline constexpr int DI_RADIOBUTTON = 9;
 inline constexpr int DI_COMBOBOX = 10;
+inline constexpr DWORD DIF_CENTERGROUP = 0x4000;
+inline constexpr DWORD DIF_SEPARATOR = 0x10000;  // on DI_TEXT; on an edit field it means VAREDIT
 inline constexpr DWORD DIF_HISTORY = 0x40000;
 inline constexpr DWORD DIF_VAREDIT = 0x10000;  // on an edit line: Data is the Ptr form
 
@@ -65,6 +69,7 @@ inline constexpr DWORD MIF_SEPARATOR = 0x40000;
 inline constexpr DWORD MIF_USETEXTPTR = 0x80000000u;
 
 inline constexpr unsigned EF_NOCMDPRINT = 0x10;  // Execute: the command line is not echoed
+inline constexpr DWORD FMSG_WARNING = 0x1;
 
 inline constexpr int FCTL_GETPANELINFO = 1;
 inline constexpr int FCTL_GETANOTHERPANELINFO = 2;

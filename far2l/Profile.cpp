@@ -1,4 +1,6 @@
-// The product's settings store, placed in far2l's profile folder.
+// The product's settings in far2l's profile folder: where the folder is,
+// the store in its INI file, an earlier version's file taken over, and the
+// code page read from it before anything converts a text.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,13 +9,25 @@
 #include <cstring>
 
 #include "far2l/Adapter.hpp"
+#include "far2l/Text.hpp"
+#include "platform/System.hpp"
 
 namespace f2l {
 namespace {
 
-std::string Environment(const char* name) {
+std::string settingsFile;
+
+std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool IsAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Makes every missing folder of an absolute path; an error text on failure.
@@ -25,31 +39,124 @@ std::string MakeFolders(const std::string& path) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return folder + ": not a folder";
   }
+  if (::access(path.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
   return {};
+}
+
+std::optional<sys::RegistryKey> SettingsSection() { return sys::RegistryKey::Open(kSettingsSection); }
+
+// An earlier version kept the settings in settings.reg beside: taken over
+// once, with the code page it ran with, and left as it was.
+void TakeOverOldSettings(const std::string& folder, std::vector<PendingNote>& notes) {
+  const std::string old = folder + "/" + kOldSettingsFileName;
+  if (Exists(settingsFile) || !Exists(old)) return;
+  // Not yet set from the settings: the page the earlier version ran with.
+  const unsigned page = sys::GetOEMCP();
+  switch (sys::TakeOverRegistryKey(old, kOldSettingsKey, kSettingsSection)) {
+    case sys::TakeOver::Taken:
+      if (page != kDefaultCodePage && !SaveCodePage(page)) notes.push_back({Note::NotSaved, settingsFile});
+      break;
+    case sys::TakeOver::Failed:
+      notes.push_back({Note::OldSettings, old});
+      break;
+    case sys::TakeOver::NothingToTake:
+      break;
+  }
+}
+
+// Sets the platform's OEM page from the settings before any text is
+// converted; 866, and a note, when the file holds one that cannot be used.
+void ApplyCodePage(std::vector<PendingNote>& notes) {
+  std::optional<std::string> stored;
+  const std::optional<unsigned> page = StoredCodePage(&stored);
+  if (page && sys::UseOemCodePage(*page)) return;
+  sys::UseOemCodePage(kDefaultCodePage);
+  if (stored) notes.push_back({Note::BadCodePage, settingsFile + "\n" + kCodePageName + "=" + HostText(*stored)});
 }
 
 }  // namespace
 
-std::string ProfileFolder() {
-  const std::string settings = Environment("FARSETTINGS");
-  const std::string home = Environment("HOME");
-  if (!settings.empty() && settings.front() == '/') return settings + "/.config";
-  if (home.empty()) return {};
-  if (!settings.empty()) return home + "/.config/far2l/custom/" + settings;
-  return home + "/.config/far2l";
+ProfileVariables ProfileVariablesOfThisRun() {
+  return {Variable("FARSETTINGS"), Variable("XDG_CONFIG_HOME"), Variable("HOME")};
 }
 
-std::string SettingsFile(const std::string& profileFolder) { return profileFolder + "/plugins/murvek/settings.reg"; }
+std::string ConfigFolder(const ProfileVariables& variables) {
+  if (IsAbsolute(variables.farSettings)) return *variables.farSettings + "/.config";
+  std::string base;
+  if (IsAbsolute(variables.xdgConfigHome)) {
+    base = *variables.xdgConfigHome;
+  } else if (variables.home && !variables.home->empty()) {
+    base = *variables.home + "/.config";
+  } else {
+    return {};
+  }
+  base += "/far2l";
+  if (variables.farSettings && !variables.farSettings->empty()) base += "/custom/" + *variables.farSettings;
+  return base;
+}
 
-std::string PrepareSettingsStore(const std::string& profileFolder) {
-  if (profileFolder.empty()) return "HOME: not set";
-  const std::string file = SettingsFile(profileFolder);
-  const std::string folder = file.substr(0, file.rfind('/'));
-  // The store's variable is read at every access: set before any.
-  ::setenv("FARHOST_REGISTRY", file.c_str(), 1);
-  if (std::string error = MakeFolders(folder); !error.empty()) return error;
-  if (::access(folder.c_str(), W_OK) != 0) return folder + ": " + std::strerror(errno);
-  return {};
+std::string SettingsFolder(const std::string& configFolder) { return configFolder + "/plugins/murvek"; }
+
+const std::string& SettingsFile() { return settingsFile; }
+
+bool SaveCodePage(unsigned page) {
+  std::optional<sys::RegistryKey> section = sys::RegistryKey::Create(kSettingsSection);
+  return section && section->SetString(kCodePageName, std::to_string(page));
+}
+
+std::optional<unsigned> ParseCodePage(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (number == 0 || number > 65535) return std::nullopt;
+  return number;
+}
+
+std::optional<unsigned> StoredCodePage(std::optional<std::string>* stored) {
+  std::optional<std::string> text;
+  if (std::optional<sys::RegistryKey> section = SettingsSection()) {
+    if (std::optional<sys::RegValue> value = section->QueryValue(kCodePageName)) {
+      text = value->data.substr(0, value->data.find('\0'));
+    } else {
+      // Present, but not text this code page holds: no page either.
+      for (const std::string& name : section->ValueNames()) {
+        if (name == kCodePageName) text = "?";
+      }
+    }
+  }
+  if (stored != nullptr) *stored = text;
+  const std::optional<unsigned> page = text ? ParseCodePage(*text) : std::nullopt;
+  if (!page || !sys::CanUseOemCodePage(*page)) return std::nullopt;
+  return page;
+}
+
+std::vector<PendingNote> StartSettings(const std::string& configFolder) {
+  std::vector<PendingNote> notes;
+  if (configFolder.empty()) {
+    // No profile: no file, so nothing is read or written elsewhere.
+    settingsFile.clear();
+    sys::UseSettingsFile("", sys::SettingsForm::Ini);
+    notes.push_back({Note::SettingsFolder, "HOME: not set"});
+  } else {
+    const std::string folder = SettingsFolder(configFolder);
+    settingsFile = folder + "/" + kSettingsFileName;
+    sys::UseSettingsFile(settingsFile, sys::SettingsForm::Ini);
+    if (std::string error = MakeFolders(folder); !error.empty()) {
+      notes.push_back({Note::SettingsFolder, error});
+    } else {
+      TakeOverOldSettings(folder, notes);
+      if (std::string problem = sys::SettingsFileProblem(); !problem.empty()) {
+        notes.push_back({Note::SettingsDamaged, settingsFile + "\n" + problem});
+      }
+    }
+  }
+  ApplyCodePage(notes);
+  return notes;
 }
 
 }  // namespace f2l

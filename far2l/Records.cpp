@@ -239,7 +239,7 @@ void HostPanelInfo::FillPanelModes(const OpenPluginInfo& p, mb::OpenPluginInfo& 
   h.PanelModesNumber = static_cast<int>(panelModes_.size());
 }
 
-void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h) {
+void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h, const std::vector<std::string>& adapterConfigLines) {
   // far2l reads the strings after the call and caches them: they stay.
   static std::vector<std::string> texts;
   static std::vector<const char*> disk, menu, config;
@@ -254,13 +254,16 @@ void FillHostPluginInfo(const PluginInfo& p, mb::PluginInfo& h) {
   h.StructSize = sizeof h;
   h.Flags = p.Flags;
   texts.reserve(static_cast<std::size_t>(std::max(0, p.DiskMenuStringsNumber) + std::max(0, p.PluginMenuStringsNumber) +
-                                         std::max(0, p.PluginConfigStringsNumber)));
+                                         std::max(0, p.PluginConfigStringsNumber)) +
+                adapterConfigLines.size());
   const std::size_t diskFirst = texts.size();
   const int diskCount = convert(p.DiskMenuStrings, p.DiskMenuStringsNumber, disk);
   const std::size_t menuFirst = texts.size();
   const int menuCount = convert(p.PluginMenuStrings, p.PluginMenuStringsNumber, menu);
   const std::size_t configFirst = texts.size();
-  const int configCount = convert(p.PluginConfigStrings, p.PluginConfigStringsNumber, config);
+  int configCount = convert(p.PluginConfigStrings, p.PluginConfigStringsNumber, config);
+  texts.insert(texts.end(), adapterConfigLines.begin(), adapterConfigLines.end());
+  configCount += static_cast<int>(adapterConfigLines.size());
   for (int i = 0; i < diskCount; ++i) disk.push_back(texts[diskFirst + static_cast<std::size_t>(i)].c_str());
   for (int i = 0; i < menuCount; ++i) menu.push_back(texts[menuFirst + static_cast<std::size_t>(i)].c_str());
   for (int i = 0; i < configCount; ++i) config.push_back(texts[configFirst + static_cast<std::size_t>(i)].c_str());

@@ -79,8 +79,10 @@ class HostPanelInfo {
 // The command line prefix that opens the list of tapes in far2l.
 inline constexpr const char* kCommandPrefix = "murvek";
 
-// The plug-in information (menu strings), kept for the whole run.
-void FillHostPluginInfo(const PluginInfo& product, mb::PluginInfo& host);
+// The plug-in information (menu strings), kept for the whole run; the
+// adapter's own configuration lines (UTF-8) follow the product's.
+void FillHostPluginInfo(const PluginInfo& product, mb::PluginInfo& host,
+                        const std::vector<std::string>& adapterConfigLines = {});
 
 // far2l's panel information as the product's record, with items and
 // texts kept until the next call for the same panel side.

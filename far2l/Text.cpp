@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/System.hpp"
 #include "platform/posix/Iconv.hpp"
@@ -105,8 +106,11 @@ std::optional<std::string> OemCodePage::ToOem(std::string_view utf8) const {
 }
 
 const OemCodePage& ProductCodePage() {
-  static const OemCodePage page(sys::GetOEMCP());
-  return page;
+  // Built again only when the platform's page changes: once, at the start.
+  static std::unique_ptr<OemCodePage> page;
+  const unsigned number = sys::GetOEMCP();
+  if (!page || page->Number() != number) page = std::make_unique<OemCodePage>(number);
+  return *page;
 }
 
 std::string SlashesToBackslashes(std::string_view path) {

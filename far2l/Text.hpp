@@ -36,8 +36,9 @@ class OemCodePage {
   std::unordered_map<char32_t, unsigned char> reverse_;  // code point to byte
 };
 
-// The code page of the product's texts: the platform's OEM page (866
-// unless FARHOST_OEMCP names another).
+// The code page of the product's texts: the platform's OEM page, which
+// the settings choose at the start (866 unless they name another). The
+// reference holds until that page changes.
 const OemCodePage& ProductCodePage();
 
 // Separators: a product path ('\') for far2l ('/') and back. Only the

@@ -167,6 +167,16 @@ void CharUpperBuff(std::string& ansi);
 unsigned GetOEMCP();
 unsigned GetACP();
 
+// Whether UseOemCodePage would take this page: on POSIX a single-byte page
+// that iconv knows; on Windows only the system's own OEM page.
+bool CanUseOemCodePage(unsigned page);
+
+// Makes GetOEMCP report this page from now on (POSIX), for a host that
+// keeps the page as a setting of its own; false, and nothing changes, when
+// CanUseOemCodePage refuses it. Every conversion asks for the page when it
+// runs: set it before the first text or name is converted.
+bool UseOemCodePage(unsigned page);
+
 // ---- Time ------------------------------------------------------------------
 
 // DosDateTimeToFileTime: false for a date or time the system rejects.
@@ -233,6 +243,42 @@ class RegistryKey {
 
 // Deletes a key and everything below it; true when it is gone afterwards.
 bool DeleteRegistryTree(const std::string& path);
+
+// ---- Where POSIX keeps HKEY_CURRENT_USER -------------------------------------
+// On Windows the registry is the system's: these change nothing there
+// (UseSettingsFile answers false, TakeOverRegistryKey NothingToTake,
+// SettingsFileProblem is empty).
+
+// The forms of the file: a REGEDIT4 export (the default, see
+// docs/platform.md), or an INI file of "[Key\Path]" and "Name=Text" lines in
+// UTF-8 that holds strings only.
+enum class SettingsForm { Regedit4, Ini };
+
+// From now on HKEY_CURRENT_USER lives in this file, in this form. The path
+// is the system's own absolute name (on POSIX '/' and the bytes the file
+// system has), not a host path; an empty one means no file at all (reads
+// find nothing, changes fail). False, and nothing changes, for a relative
+// path.
+bool UseSettingsFile(const std::string& path, SettingsForm form);
+
+// Back to the default file.
+void UseDefaultSettingsFile();
+
+// Why the file in use cannot be changed: an INI line that cannot be read
+// ("line 4: ..."; the rest of the file is read, and every change fails so
+// that nothing in it is lost), a REGEDIT4 file refused whole, a file that
+// cannot be read at all. Empty when it can.
+std::string SettingsFileProblem();
+
+// The outcome of taking an older file's values over.
+enum class TakeOver { Taken, NothingToTake, Failed };
+
+// When the file in use does not exist yet, makes it in one change with
+// the string values of fromKey in an older REGEDIT4 file, under toKey; the
+// older file is only read. NothingToTake when the file in use exists or
+// the older one lacks the key; Failed when the older file cannot be read
+// whole or the new one cannot be written.
+TakeOver TakeOverRegistryKey(const std::string& regeditFile, const std::string& fromKey, const std::string& toKey);
 
 // ---- Console ---------------------------------------------------------------
 

@@ -1,9 +1,11 @@
 // OEM and ANSI code pages over iconv, with the reference pair 866/1251
-// unless FARHOST_OEMCP / FARHOST_ACP name others.
+// unless FARHOST_OEMCP / FARHOST_ACP name others or a host chooses the OEM
+// page (UseOemCodePage).
 #include <locale.h>
 #include <wctype.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -209,11 +211,24 @@ bool IsSupportedCodePage(unsigned codePage) {
 
 }  // namespace detail
 
-// Read once: the environment does not change the pages during a run, and
-// every name comparison asks for them.
+// The page a host chose (0: none), else the environment's, read once: it
+// does not change during a run, and every name comparison asks for it.
+namespace {
+std::atomic<unsigned> chosenOemCodePage{0};
+}  // namespace
+
 unsigned GetOEMCP() {
+  if (const unsigned chosen = chosenOemCodePage.load(std::memory_order_relaxed); chosen != 0) return chosen;
   static const unsigned codePage = CodePageFromEnvironment("FARHOST_OEMCP", 866);
   return codePage;
+}
+
+bool CanUseOemCodePage(unsigned page) { return detail::IsSupportedCodePage(page); }
+
+bool UseOemCodePage(unsigned page) {
+  if (!CanUseOemCodePage(page)) return false;
+  chosenOemCodePage.store(page, std::memory_order_relaxed);
+  return true;
 }
 unsigned GetACP() {
   static const unsigned codePage = CodePageFromEnvironment("FARHOST_ACP", 1251);

@@ -22,6 +22,10 @@ void CharUpperBuff(std::string& ansi) {
 }
 
 unsigned GetOEMCP() { return ::GetOEMCP(); }
+
+// The system's page is the only one its conversions use.
+bool CanUseOemCodePage(unsigned page) { return page == ::GetOEMCP(); }
+bool UseOemCodePage(unsigned page) { return CanUseOemCodePage(page); }
 unsigned GetACP() { return ::GetACP(); }
 
 }  // namespace sys

@@ -133,4 +133,12 @@ bool DeleteRegistryTree(const std::string& path) {
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
+// The system's registry stays where it is.
+bool UseSettingsFile(const std::string&, SettingsForm) { return false; }
+void UseDefaultSettingsFile() {}
+std::string SettingsFileProblem() { return {}; }
+TakeOver TakeOverRegistryKey(const std::string&, const std::string&, const std::string&) {
+  return TakeOver::NothingToTake;
+}
+
 }  // namespace sys

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -38,6 +39,8 @@ struct MenuSeen {
 std::vector<MenuSeen> menus;
 // The current item FCTL_GETPANELINFO shows, when set.
 std::optional<mb::PluginPanelItem> panelItem;
+std::vector<std::string> dialogTitles;
+std::optional<std::string> typedText;  // when set, typed into the edit fields and the first button pressed
 
 int FakeMessage(mb::INT_PTR, mb::DWORD, const char*, const char* const* items, int count, int) {
   messages.emplace_back(items, items + count);
@@ -45,10 +48,25 @@ int FakeMessage(mb::INT_PTR, mb::DWORD, const char*, const char* const* items, i
 }
 int FakeDialog(mb::INT_PTR, int, int, int, int, const char*, mb::FarDialogItem* items, int count) {
   ++dialogs;
-  if (!dialogAnswer) return 0;
-  const auto answer = std::move(dialogAnswer);
-  dialogAnswer = nullptr;
-  return answer(items, count);
+  dialogTitles.emplace_back(items[0].Data);
+  if (dialogAnswer) {
+    const auto answer = std::move(dialogAnswer);
+    dialogAnswer = nullptr;
+    return answer(items, count);
+  }
+  if (!typedText) return 0;  // the first item: nothing confirmed
+  for (int i = 0; i < count; ++i) {
+    if (items[i].Type != mb::DI_EDIT) continue;
+    if ((items[i].Flags & mb::DIF_VAREDIT) != 0) {
+      std::strncpy(items[i].Ptr.PtrData, typedText->c_str(), static_cast<std::size_t>(items[i].Ptr.PtrLength));
+    } else {
+      std::strncpy(items[i].Data, typedText->c_str(), sizeof items[i].Data - 1);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (items[i].Type == mb::DI_BUTTON) return i;
+  }
+  return -1;
 }
 int FakeMenu(mb::INT_PTR, int, int, int, mb::DWORD flags, const char*, const char*, const char*, const int*, int*,
              const mb::FarMenuItem* items, int count) {
@@ -154,6 +172,8 @@ class ModuleTest : public testing::Test {
     dialogAnswer = nullptr;
     menus.clear();
     panelItem.reset();
+    dialogTitles.clear();
+    typedText.reset();
   }
   void TearDown() override {
     EXPECT_EQ(std::system(("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'").c_str()), 0)
@@ -180,6 +200,16 @@ class ModuleTest : public testing::Test {
     info_.Control = FakeControl;
     info_.FSF = &fsf_;
     module_->Get<void (*)(const mb::PluginStartupInfo*)>("SetStartupInfo")(&info_);
+  }
+
+  // The settings file of a profile, written before the module starts.
+  static std::string SettingsFile(const std::string& profile) { return profile + "/.config/plugins/murvek/config.ini"; }
+  static void WriteSettings(const std::string& profile, const std::string& text) {
+    ASSERT_EQ(std::system(("mkdir -p '" + profile + "/.config/plugins/murvek'").c_str()), 0);
+    std::ofstream(SettingsFile(profile)) << text;
+  }
+  static std::string ReadSettings(const std::string& profile) {
+    return sys::ReadSharedFile(SettingsFile(profile)).value_or("<no file>");
   }
 
   mb::HANDLE OpenList() { return module_->Get<mb::HANDLE (*)(int, mb::INT_PTR)>("OpenPlugin")(1, 0); }
@@ -325,6 +355,62 @@ TEST_F(ModuleTest, ADestinationLongerThanTheProductsFieldsIsRefused) {
   Close(h);
 }
 
+TEST_F(ModuleTest, TheCodePageIsASettingWithAConfigurationEntryOfItsOwn) {
+  const std::string profile = root_ + "/profile";
+  Start(profile);
+  mb::PluginInfo info{};
+  module_->Get<void (*)(mb::PluginInfo*)>("GetPluginInfo")(&info);
+  ASSERT_EQ(info.PluginConfigStringsNumber, 3);  // the product's two, then the adapter's
+  EXPECT_STREQ(info.PluginConfigStrings[0], "Murvek tapes: general settings");
+  EXPECT_STREQ(info.PluginConfigStrings[2], "Murvek tapes: code page");
+
+  auto configure = module_->Get<int (*)(int)>("Configure");
+  typedText = "437";
+  EXPECT_EQ(configure(2), 1);
+  ASSERT_EQ(dialogTitles.size(), 1u);
+  EXPECT_EQ(dialogTitles[0], "Murvek tapes: code page");
+  EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCodePage=437\n");
+  EXPECT_TRUE(messages.empty());
+
+  // Read at the next start, before any text is converted.
+  Start(profile);
+  const mb::HANDLE h = OpenTape();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  mb::PluginPanelItem item{};
+  std::strcpy(item.FindData.cFileName, "\xD0\x96.txt");  // a Cyrillic letter: not in CP437
+  EXPECT_EQ(module_->Get<int (*)(mb::HANDLE, mb::PluginPanelItem*, int, int, int)>("PutFiles")(h, &item, 1, 0, 0), 0);
+  EXPECT_TRUE(MessageMentions("code page 437"));
+  Close(h);
+  Start(root_ + "/other");  // the module's page back to 866 for the other tests
+}
+
+TEST_F(ModuleTest, ACodePageThatCannotBeUsedIsNotedAndTheDefaultUsed) {
+  const std::string profile = root_ + "/profile";
+  WriteSettings(profile, "[MURVEK]\nCodePage=65001\n");
+  Start(profile);
+  EXPECT_TRUE(messages.empty());  // not at the start: at the first panel
+  const mb::HANDLE h = OpenList();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::string>& box = messages[0];
+  // far2l cuts long lines: the file and the value have one each.
+  EXPECT_NE(std::find(box.begin(), box.end(), SettingsFile(profile)), box.end());
+  EXPECT_NE(std::find(box.begin(), box.end(), "CodePage=65001"), box.end());
+  EXPECT_TRUE(MessageMentions("866 is used"));
+  Close(h);
+}
+
+TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
+  const std::string profile = root_ + "/profile";
+  WriteSettings(profile, "[MURVEK]\nCDDrive=E:\\\n");
+  ASSERT_EQ(::chmod(SettingsFile(profile).c_str(), 0444), 0);
+  Start(profile);
+  typedText = "/cd";
+  module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
+  EXPECT_EQ(dialogTitles.at(0), "Murvek tapes: general settings");
+  EXPECT_TRUE(MessageMentions("cannot be written")) << (messages.empty() ? "" : messages[0].at(1));
+  EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCDDrive=E:\\\n");
+}
+
 TEST_F(ModuleTest, SettingsLiveInFar2lsProfileWhichIsMadeWhenMissing) {
   const std::string profile = root_ + "/new/profile";
   Start(profile);
@@ -462,10 +548,7 @@ TEST_F(ModuleTest, ATypedTextLongerThanTheProductsFieldIsRefusedNotCut) {
 
 TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
   const std::string profile = root_ + "/profile";
-  const std::string settings = profile + "/.config/plugins/murvek/settings.reg";
-  ASSERT_EQ(std::system(("mkdir -p '" + profile + "/.config/plugins/murvek'").c_str()), 0);
-  std::ofstream(settings) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Far2l\\Plugins\\MURVEK]\r\n"
-                             "\"SituatedLocally\"=\"0\"\r\n\r\n";
+  WriteSettings(profile, "[MURVEK]\nSituatedLocally=0\n");
   Start(profile);
   std::string folder, rule;
   dialogAnswer = [&](mb::FarDialogItem* items, int count) {
@@ -478,9 +561,8 @@ TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
   EXPECT_EQ(module_->Get<int (*)(int)>("Configure")(1), 1);
   EXPECT_EQ(folder, "/mnt/arvid/REQUESTS");
   EXPECT_EQ(rule, "M:");
-  std::ifstream file(settings);
-  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find("\"DriveLettersSubstitution1\"=\"\\\\home\\\\me=X:\\\\TAPES\""), std::string::npos) << saved;
+  const std::string saved = ReadSettings(profile);
+  EXPECT_NE(saved.find("\nDriveLettersSubstitution1=\\home\\me=X:\\TAPES\n"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -27,20 +27,20 @@ far2l_home() {
   F2L_SOCKET=$F2L_HOME/tmux.sock
 }
 
-# The plug-in's settings file in the profile (REGEDIT4).
-far2l_settings_file() { printf '%s' "$F2L_HOME/profile/.config/plugins/murvek/settings.reg"; }
+# The plug-in's settings file in the profile (far2l's INI form, UTF-8).
+far2l_settings_file() { printf '%s' "$F2L_HOME/profile/.config/plugins/murvek/config.ini"; }
 
-# Writes the plug-in's settings: pairs of NAME VALUE (paths with '/').
+# Writes the plug-in's settings: pairs of NAME VALUE (paths with '/', kept
+# with '\' as the plug-in keeps them).
 far2l_settings() {
   local file; file=$(far2l_settings_file)
   mkdir -p "$(dirname "$file")"
   {
-    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Far2l\\Plugins\\MURVEK]\r\n'
+    printf '[MURVEK]\n'
     while [ $# -ge 2 ]; do
-      printf '"%s"="%s"\r\n' "$1" "$(printf '%s' "$2" | tr '/' '\\' | sed 's/\\/\\\\/g; s/"/\\"/g')"
+      printf '%s=%s\n' "$1" "$(printf '%s' "$2" | tr '/' '\\')"
       shift 2
     done
-    printf '\r\n'
   } >"$file"
 }
 

@@ -15,6 +15,33 @@ TEST(SysCodePagesTest, UsesTheRussianPair) {
   EXPECT_EQ(sys::GetOEMCP(), 866u);
 }
 
+// A host that keeps the page as a setting of its own chooses it: POSIX
+// takes a single-byte page iconv knows, Windows only its own.
+TEST(SysCodePagesTest, AHostChoosesTheOemPage) {
+  const unsigned own = sys::GetOEMCP();
+#ifdef _WIN32
+  const unsigned other = own == 437 ? 850 : 437;
+  EXPECT_TRUE(sys::CanUseOemCodePage(own));
+  EXPECT_TRUE(sys::UseOemCodePage(own));
+  EXPECT_FALSE(sys::CanUseOemCodePage(other));
+  EXPECT_FALSE(sys::UseOemCodePage(other));
+  EXPECT_EQ(sys::GetOEMCP(), own);
+#else
+  for (unsigned refused : {0u, 65001u, 932u, 54936u, 12345u, 99999u}) {
+    EXPECT_FALSE(sys::CanUseOemCodePage(refused)) << refused;
+    EXPECT_FALSE(sys::UseOemCodePage(refused)) << refused;
+    EXPECT_EQ(sys::GetOEMCP(), own) << refused;
+  }
+  ASSERT_TRUE(sys::CanUseOemCodePage(437));
+  ASSERT_TRUE(sys::UseOemCodePage(437));
+  EXPECT_EQ(sys::GetOEMCP(), 437u);
+  EXPECT_EQ(sys::CharToOem("\xC0"), "?");  // CP437 has no Cyrillic
+  EXPECT_EQ(sys::OemToChar("\x80"), "?");  // its 0x80 is a C with cedilla, which CP1251 lacks
+  ASSERT_TRUE(sys::UseOemCodePage(own));
+  EXPECT_EQ(sys::CharToOem("\xC0"), "\x80");
+#endif
+}
+
 TEST(SysCodePagesTest, ConvertsBetweenOemAndAnsi) {
   const struct {
     std::string oem;
