@@ -100,6 +100,12 @@ std::optional<bool> ParseBooleanSetting(const std::string& text) {
   return value != 0;
 }
 
+std::vector<std::string> PathSettingNames() {
+  std::vector<std::string> names = {"TapesDirectory", "CDDrive", "RequestFolder"};
+  for (int i = 0; i < kSubstitutionCount; ++i) names.push_back(SubstitutionName(i));
+  return names;
+}
+
 void LoadSettings() {
   std::string root = PluginRootPath();
   { std::optional<sys::RegistryKey> created = sys::RegistryKey::Create(root); }

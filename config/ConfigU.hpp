@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 inline constexpr int kSubstitutionCount = 8;
 
@@ -40,6 +41,10 @@ struct TSettingDefaults {
 };
 void UseSettingDefaults(TSettingDefaults defaults);
 const TSettingDefaults& SettingDefaults();
+
+// The names of the settings that hold paths (folders, drive letter rules):
+// a store in another system's form may write them in that system's way.
+std::vector<std::string> PathSettingNames();
 
 // Fills Settings from the registry; a missing key or value, or a value of a
 // type other than text, gives that setting's default.

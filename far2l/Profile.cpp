@@ -145,7 +145,8 @@ std::vector<PendingNote> StartSettings(const std::string& configFolder) {
   } else {
     const std::string folder = SettingsFolder(configFolder);
     settingsFile = folder + "/" + kSettingsFileName;
-    sys::UseSettingsFile(settingsFile, sys::SettingsForm::Ini);
+    // Folders read in far2l's way in the file: with '/'.
+    sys::UseSettingsFile(settingsFile, sys::SettingsForm::Ini, PathSettingNames());
     if (std::string error = MakeFolders(folder); !error.empty()) {
       notes.push_back({Note::SettingsFolder, error});
     } else {

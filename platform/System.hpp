@@ -258,8 +258,10 @@ enum class SettingsForm { Regedit4, Ini };
 // is the system's own absolute name (on POSIX '/' and the bytes the file
 // system has), not a host path; an empty one means no file at all (reads
 // find nothing, changes fail). False, and nothing changes, for a relative
-// path.
-bool UseSettingsFile(const std::string& path, SettingsForm form);
+// path. In the INI form the values named in pathValues (ignoring ASCII
+// case) are paths: written with the system's '/' and read back with '\',
+// so the file reads as the system's own.
+bool UseSettingsFile(const std::string& path, SettingsForm form, const std::vector<std::string>& pathValues = {});
 
 // Back to the default file.
 void UseDefaultSettingsFile();

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "platform/posix/IniFile.hpp"
 #include "platform/posix/PosixPath.hpp"
 #include "platform/posix/RegFile.hpp"
+#include "platform/shared/Text.hpp"
 
 namespace sys {
 
@@ -40,7 +42,20 @@ enum class Change { kFailed, kNone, kMade };
 struct StoreFile {
   std::string path;
   SettingsForm form = SettingsForm::Regedit4;
+  std::vector<std::string> pathValues;  // INI: values written with '/'
 };
+
+bool IsPathValue(const StoreFile& store, std::string_view name) {
+  if (store.form != SettingsForm::Ini) return false;
+  return std::any_of(store.pathValues.begin(), store.pathValues.end(),
+                     [&](const std::string& path) { return detail::EqualsIgnoringAsciiCase(path, name); });
+}
+
+// A path value's separators: '\' in the product, '/' in the file.
+std::string Separators(std::string text, char from, char to) {
+  std::replace(text.begin(), text.end(), from, to);
+  return text;
+}
 
 std::mutex chosenMutex;
 std::optional<StoreFile> chosen;  // by UseSettingsFile
@@ -68,7 +83,7 @@ std::optional<StoreFile> CurrentStore() {
   }
   auto file = DefaultRegistryFile();
   if (!file) return std::nullopt;
-  return StoreFile{*file, SettingsForm::Regedit4};
+  return StoreFile{*file, SettingsForm::Regedit4, {}};
 }
 
 // ---- The file's texts against the caller's --------------------------------
@@ -276,10 +291,10 @@ bool IsWritableName(std::string_view name) { return name.find_first_of("\r\n") =
 
 }  // namespace
 
-bool UseSettingsFile(const std::string& path, SettingsForm form) {
+bool UseSettingsFile(const std::string& path, SettingsForm form, const std::vector<std::string>& pathValues) {
   if (!path.empty() && path[0] != '/') return false;
   std::lock_guard<std::mutex> lock(chosenMutex);
-  chosen = StoreFile{path, form};
+  chosen = StoreFile{path, form, pathValues};
   return true;
 }
 
@@ -319,7 +334,8 @@ TakeOver TakeOverRegistryKey(const std::string& regeditFile, const std::string& 
     // The product wrote strings only; a string the new file cannot hold
     // stays behind in the older one.
     if (value.type != kRegString && value.type != kRegExpandString) continue;
-    const std::string text = value.data.substr(0, value.data.find('\0'));
+    std::string text = value.data.substr(0, value.data.find('\0'));
+    if (IsPathValue(*store, value.name)) text = Separators(std::move(text), '\\', '/');
     auto name = ValueNameInFile(store->form, value.name);
     auto data = ToFile(store->form, text);
     if (!name || !data || (store->form == SettingsForm::Ini && !detail::IsIniString(*data))) continue;
@@ -374,6 +390,7 @@ std::optional<RegValue> RegistryKey::QueryValue(const std::string& name) const {
   if (store->form == SettingsForm::Regedit4) return RegValue{value->type, value->data};
   auto text = FromFile(store->form, std::string_view(value->data).substr(0, value->data.find('\0')));
   if (!text) return std::nullopt;
+  if (IsPathValue(*store, name)) text = Separators(std::move(*text), '/', '\\');
   return RegValue{kRegString, *text + '\0'};
 }
 
@@ -383,6 +400,8 @@ bool RegistryKey::SetString(const std::string& name, const std::string& value) {
 
 bool RegistryKey::SetValue(const std::string& name, DWORD type, std::string_view data) {
   if (!impl_ || !IsWritableName(name)) return false;
+  const auto store = CurrentStore();
+  const bool isPath = store && IsPathValue(*store, name);
   return ModifyRegistry([&](RegDocument& document, SettingsForm form) {
     auto path = KeyInFile(form, impl_->path);
     auto nameInFile = ValueNameInFile(form, name);
@@ -392,7 +411,9 @@ bool RegistryKey::SetValue(const std::string& name, DWORD type, std::string_view
     if (form == SettingsForm::Ini) {
       // Strings only: the text form keeps no type.
       if (type != kRegString || !detail::IsIniString(data)) return Change::kFailed;
-      auto text = ToFile(form, data.substr(0, data.find('\0')));
+      std::string product(data.substr(0, data.find('\0')));
+      if (isPath) product = Separators(std::move(product), '\\', '/');
+      auto text = ToFile(form, product);
       if (!text) return Change::kFailed;
       stored = *text + '\0';
     }

@@ -134,7 +134,7 @@ bool DeleteRegistryTree(const std::string& path) {
 }
 
 // The system's registry stays where it is.
-bool UseSettingsFile(const std::string&, SettingsForm) { return false; }
+bool UseSettingsFile(const std::string&, SettingsForm, const std::vector<std::string>&) { return false; }
 void UseDefaultSettingsFile() {}
 std::string SettingsFileProblem() { return {}; }
 TakeOver TakeOverRegistryKey(const std::string&, const std::string&, const std::string&) {

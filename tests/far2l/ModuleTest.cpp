@@ -562,7 +562,7 @@ TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
   EXPECT_EQ(folder, "/mnt/arvid/REQUESTS");
   EXPECT_EQ(rule, "M:");
   const std::string saved = ReadSettings(profile);
-  EXPECT_NE(saved.find("\nDriveLettersSubstitution1=\\home\\me=X:\\TAPES\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nDriveLettersSubstitution1=/home/me=X:/TAPES\n"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(StartSettingsTest, TheProductsSettingsLiveInTheIniFileOfItsFolder) {
   auto section = sys::RegistryKey::Create(std::string("\\") + f2l::kProductRootKey + "\\MURVEK");
   ASSERT_TRUE(section);
   ASSERT_TRUE(section->SetString("CDDrive", "E:\\"));
-  EXPECT_EQ(Read(file_), "[MURVEK]\nCDDrive=E:\\\n");
+  // Folders are written in far2l's way, with '/'.
+  EXPECT_EQ(Read(file_), "[MURVEK]\nCDDrive=E:/\n");
 }
 
 TEST_F(StartSettingsTest, TheCodePageIsSetFromTheFileBeforeAnythingElse) {
@@ -144,13 +145,13 @@ TEST_F(StartSettingsTest, AnEarlierVersionsFileIsTakenOverOnceWithItsCodePage) {
       "\"SituatedLocally\"=\"1\"\r\n\r\n";
   WriteFile(old, oldText);
   EXPECT_TRUE(f2l::StartSettings(config_).empty());
-  EXPECT_EQ(Read(file_), "[MURVEK]\nTapesDirectory=\\home\\Письма\nSituatedLocally=1\n");
+  EXPECT_EQ(Read(file_), "[MURVEK]\nTapesDirectory=/home/Письма\nSituatedLocally=1\n");
   EXPECT_EQ(Read(old), oldText);
 
   // Once: the new file's values stay the new file's.
   ASSERT_TRUE(sys::RegistryKey::Open("MURVEK")->SetString("SituatedLocally", "0"));
   EXPECT_TRUE(f2l::StartSettings(config_).empty());
-  EXPECT_EQ(Read(file_), "[MURVEK]\nTapesDirectory=\\home\\Письма\nSituatedLocally=0\n");
+  EXPECT_EQ(Read(file_), "[MURVEK]\nTapesDirectory=/home/Письма\nSituatedLocally=0\n");
 
   // An earlier run in another page (its users set it through the
   // environment): the page goes over with the values.

@@ -30,15 +30,15 @@ far2l_home() {
 # The plug-in's settings file in the profile (far2l's INI form, UTF-8).
 far2l_settings_file() { printf '%s' "$F2L_HOME/profile/.config/plugins/murvek/config.ini"; }
 
-# Writes the plug-in's settings: pairs of NAME VALUE (paths with '/', kept
-# with '\' as the plug-in keeps them).
+# Writes the plug-in's settings: pairs of NAME VALUE, as a user writes them
+# (folders with '/').
 far2l_settings() {
   local file; file=$(far2l_settings_file)
   mkdir -p "$(dirname "$file")"
   {
     printf '[MURVEK]\n'
     while [ $# -ge 2 ]; do
-      printf '%s=%s\n' "$1" "$(printf '%s' "$2" | tr '/' '\\')"
+      printf '%s=%s\n' "$1" "$2"
       shift 2
     done
   } >"$file"

@@ -87,6 +87,27 @@ TEST_F(SettingsFileTest, OemTextIsKeptAsUtf8SectionsAndLines) {
   EXPECT_EQ(Content().find("Other"), std::string::npos);
 }
 
+// Folders are written as the system writes them: with '/' in the file,
+// with '\' for the product; every other value stays as it is.
+TEST_F(SettingsFileTest, PathValuesAreWrittenWithSlashes) {
+  ASSERT_TRUE(sys::UseSettingsFile(file, sys::SettingsForm::Ini, {"TapesDirectory", "DriveLettersSubstitution0"}));
+  {
+    auto section = sys::RegistryKey::Create("\\MURVEK");
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(section->SetString("tapesdirectory", "\\home\\" + kOemLetters));
+    ASSERT_TRUE(section->SetString("DriveLettersSubstitution0", "\\home=R:\\WORK"));
+    ASSERT_TRUE(section->SetString("AVComStr", "\\bin\\avcom /q"));
+  }
+  EXPECT_EQ(Content(), "[MURVEK]\ntapesdirectory=/home/" + kUtf8Letters +
+                           "\nDriveLettersSubstitution0=/home=R:/WORK\nAVComStr=\\bin\\avcom /q\n");
+  EXPECT_EQ(Text("MURVEK", "TapesDirectory"), Sz("\\home\\" + kOemLetters));
+  EXPECT_EQ(Text("MURVEK", "DriveLettersSubstitution0"), Sz("\\home=R:\\WORK"));
+  EXPECT_EQ(Text("MURVEK", "AVComStr"), Sz("\\bin\\avcom /q"));
+  // Written by hand with '/', read as the product keeps it.
+  Write("[MURVEK]\nTapesDirectory=/media/" + kUtf8Letters + "/TDR\n");
+  EXPECT_EQ(Text("MURVEK", "TapesDirectory"), Sz("\\media\\" + kOemLetters + "\\TDR"));
+}
+
 TEST_F(SettingsFileTest, ReadsAHandWrittenFile) {
   Write(
       "\xEF\xBB\xBF; far2l's plug-in settings\r\n"
