@@ -240,7 +240,7 @@ void RegisterRoot(const Data& data, TPlugin& menuPlugin) {
   benchmark::RegisterBenchmark("root/root-level", [&menuPlugin, folder = data.roots](benchmark::State& state) {
     Settings.TapesDirectory = folder;
     for (auto _ : state) {
-      std::unique_ptr<TTopLevel> root = LevelMakers.RootLevel(menuPlugin);
+      std::unique_ptr<TTopLevel> root = LevelMakers().RootLevel(menuPlugin);
       PluginPanelItem* items = nullptr;
       int count = 0;
       root->GetFindData(&items, &count, 0);

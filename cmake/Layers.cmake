@@ -8,18 +8,25 @@
 #   library of its own objects and the layers below it that must leave
 #   nothing undefined, so a call upward fails to link.
 
-# murvek_layers(LOWEST ... HIGHEST): the layers' folder names, lowest first;
-# each folder's library is murvek_<name>.
+# murvek_layers(LOWEST ... HIGHEST [EDGE folder USES header ...]): the
+# layers' folder names, lowest first; each folder's library is
+# murvek_<name>. The edge (an adapter to another host) may include only
+# itself and the product headers listed after USES ('*' matches within a
+# folder).
 function(murvek_layers)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "EDGE" "USES")
+  set(layerNames ${arg_UNPARSED_ARGUMENTS})
   set(stamp ${CMAKE_BINARY_DIR}/layers/includes.checked)
   set(sources)
-  foreach(layer ${ARGN})
+  foreach(layer ${layerNames} ${arg_EDGE})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.cpp ${CMAKE_SOURCE_DIR}/${layer}/*.hpp)
     list(APPEND sources ${found})
   endforeach()
-  string(REPLACE ";" "," layers "${ARGN}")
+  string(REPLACE ";" "," layers "${layerNames}")
+  string(REPLACE ";" "," uses "${arg_USES}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYERS=${layers} -DSTAMP=${stamp}
+            -DEDGE=${arg_EDGE} -DEDGE_USES=${uses}
             -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
     DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
     COMMENT "Checking that each layer includes only itself and the layers below it"
@@ -27,7 +34,7 @@ function(murvek_layers)
   add_custom_target(murvek_layer_includes DEPENDS ${stamp})
 
   set(below)
-  foreach(layer ${ARGN})
+  foreach(layer ${layerNames})
     set(lib murvek_${layer})
     target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
     if(below)

@@ -58,10 +58,14 @@ std::string ToolWorkingDirectory(const std::string& commandString) {
   return end == std::string::npos ? std::string() : program.substr(0, end + 1);
 }
 
-CommandToolRunner CommandToolHook = nullptr;
+namespace {
+CommandToolRunner commandRunner = nullptr;
+}  // namespace
+
+void UseCommandRunner(CommandToolRunner runner) { commandRunner = runner; }
 
 int RunCommandTool(const std::string& commandString, const std::string& argument) {
-  if (CommandToolHook != nullptr) return CommandToolHook(commandString, argument);
+  if (commandRunner != nullptr) return commandRunner(commandString, argument);
   int result = -1;
   SavedScreen screen;
   ClearConsole();

@@ -70,20 +70,20 @@ void SplitFirst(std::string& path, std::string& first) {
 
 bool IsCDCatalogue(DWORD attributes) { return (attributes & sys::kAttrReadOnly) == 0; }
 
-void RefreshInfoPanel(TPlugin* plugin) {
+void RefreshInfoPanel(HANDLE panel) {
   if (StartupInfo.Control == nullptr) return;
   PanelInfo other{};
-  if (!StartupInfo.Control(plugin, FCTL_GETANOTHERPANELINFO, &other)) return;
+  if (!StartupInfo.Control(panel, FCTL_GETANOTHERPANELINFO, &other)) return;
   if (other.PanelType == PTYPE_INFOPANEL) {
-    StartupInfo.Control(plugin, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
-    StartupInfo.Control(plugin, FCTL_REDRAWANOTHERPANEL, nullptr);
+    StartupInfo.Control(panel, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
+    StartupInfo.Control(panel, FCTL_REDRAWANOTHERPANEL, nullptr);
   }
 }
 
-void RefreshBothPanels(TPlugin* plugin) {
+void RefreshBothPanels(HANDLE panel) {
   if (StartupInfo.Control == nullptr) return;
-  StartupInfo.Control(plugin, FCTL_UPDATEPANEL, reinterpret_cast<void*>(1));
-  StartupInfo.Control(plugin, FCTL_REDRAWPANEL, nullptr);
-  StartupInfo.Control(plugin, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
-  StartupInfo.Control(plugin, FCTL_REDRAWANOTHERPANEL, nullptr);
+  StartupInfo.Control(panel, FCTL_UPDATEPANEL, reinterpret_cast<void*>(1));
+  StartupInfo.Control(panel, FCTL_REDRAWPANEL, nullptr);
+  StartupInfo.Control(panel, FCTL_UPDATEANOTHERPANEL, reinterpret_cast<void*>(1));
+  StartupInfo.Control(panel, FCTL_REDRAWANOTHERPANEL, nullptr);
 }

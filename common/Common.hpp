@@ -7,8 +7,6 @@
 
 #include "platform/Types.hpp"
 
-class TPlugin;
-
 // Appends "\" unless the last character already is one.
 void AddBackslash(std::string& path);
 
@@ -43,11 +41,11 @@ void SplitFirst(std::string& path, std::string& first);
 bool IsCDCatalogue(DWORD attributes);
 
 // Updates and redraws the other panel when it is an information panel, so it
-// shows the instance's current level.
-void RefreshInfoPanel(TPlugin* plugin);
+// shows the current level of the instance whose panel handle is given.
+void RefreshInfoPanel(HANDLE panel);
 
-// Updates and redraws this panel, then the other one.
-void RefreshBothPanels(TPlugin* plugin);
+// Updates and redraws this panel (the instance's handle), then the other one.
+void RefreshBothPanels(HANDLE panel);
 
 // ---- The command tool ---------------------------------------------------------
 
@@ -64,10 +62,11 @@ std::string ToolWorkingDirectory(const std::string& commandString);
 // and restored around the run. Gives the tool's exit code, -1 when it cannot be started.
 int RunCommandTool(const std::string& commandString, const std::string& argument);
 
-// A host adapter that runs commands its own way (far2l's) puts its runner
-// here; RunCommandTool then hands the command and argument to it.
+// A host adapter that runs commands its own way (far2l's) gives its runner
+// here, once at the start; RunCommandTool then hands the command and
+// argument to it. Null: the platform's process start again.
 using CommandToolRunner = int (*)(const std::string& commandString, const std::string& argument);
-extern CommandToolRunner CommandToolHook;
+void UseCommandRunner(CommandToolRunner runner);
 
 // The whole host screen saved, restored once: by Restore or at the latest
 // when the owner goes.

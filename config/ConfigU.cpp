@@ -20,9 +20,6 @@ TSettingDefaults& Defaults() {
   return defaults;
 }
 
-// Settings are loaded as soon as the host has handed over its record.
-const bool kHookRegistered = (StartupHook = LoadSettings, true);
-
 constexpr const char* kSection = "MURVEK";
 constexpr std::size_t kMaxRootPath = 255;
 

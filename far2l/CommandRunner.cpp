@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,34 +28,6 @@ std::string ShellWord(const std::string& word) {
     }
   }
   return quoted + "'";
-}
-
-// A regular file that someone may execute (root's access() would say yes
-// to any file).
-bool Executable(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
-// The program's file as the system runs it: a path (either separator,
-// found ignoring ASCII case) or a name searched in PATH. Empty when no
-// executable file is there.
-std::string ProgramFile(const std::string& program) {
-  if (program.find_first_of("\\/") != std::string::npos) {
-    const std::string path = sys::NativePathName(program).value_or(std::string());
-    return !path.empty() && Executable(path) ? path : std::string();
-  }
-  const char* searchPath = std::getenv("PATH");
-  std::string rest = searchPath != nullptr ? searchPath : "";
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t end = rest.find(':', start);
-    if (end == std::string::npos) end = rest.size();
-    const std::string folder = rest.substr(start, end - start);
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + HostText(program);
-    if (Executable(candidate)) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 // The tool's run as far2l's shell is handed it: a POSIX sh, whatever the
@@ -116,8 +89,8 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   // it, the line's words after it, then the argument as one word.
   const std::vector<std::string> words = sys::SplitCommandLine(commandString);
   if (words.empty() || words.front().empty()) return -1;
-  const std::string program = ProgramFile(sys::ProgramOfCommandLine(commandString));
-  if (program.empty()) return -1;
+  const std::optional<std::string> program = sys::FindProgram(commandString);
+  if (!program) return -1;
 
   std::string native = ".";
   const std::string folder = ToolWorkingDirectory(commandString);
@@ -128,7 +101,7 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   }
   const StartMarker marker;
   std::string line = "sh -c " + ShellWord(kRunScript) + " sh " + ShellWord(marker.Path()) + " " +
-                     ShellWord(ToolTitle()) + " " + ShellWord(native) + " " + ShellWord(program);
+                     ShellWord(ToolTitle()) + " " + ShellWord(native) + " " + ShellWord(*program);
   for (std::size_t i = 1; i < words.size(); ++i) line += " " + ShellWord(HostText(words[i]));
   // The argument is the tool's own already (the request's native path).
   line += " " + ShellWord(argument);

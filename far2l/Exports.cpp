@@ -114,7 +114,7 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     // Defaults in the product's code page, which the settings have just set.
     const char* home = std::getenv("HOME");
     UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
-    CommandToolHook = RunCommandInFar2l;
+    UseCommandRunner(RunCommandInFar2l);
     ShowPathsWithSlashes(true);
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();

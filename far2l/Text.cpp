@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/System.hpp"
-#include "platform/posix/Iconv.hpp"
 
 namespace f2l {
 namespace {
@@ -53,10 +52,9 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 }  // namespace
 
 OemCodePage::OemCodePage(unsigned number) : number_(number) {
-  const std::string charset = sys::detail::CharsetName(number);
   for (unsigned b = 0x80; b < 0x100; ++b) {
     const char byte = static_cast<char>(b);
-    std::optional<std::string> utf8 = sys::detail::ConvertExactly(std::string_view(&byte, 1), charset, "UTF-8");
+    std::optional<std::string> utf8 = sys::CodePageToUtf8(number, std::string_view(&byte, 1));
     if (!utf8 || utf8->empty() || utf8->size() > 4 || SequenceLength(*utf8, 0) != utf8->size()) {
       utf8 = "\xEF\xBF\xBD";  // U+FFFD: the page leaves the byte undefined
     } else {

@@ -17,7 +17,6 @@
 #include "platform/System.hpp"
 
 PluginStartupInfo StartupInfo{};
-StartupHookProc StartupHook = nullptr;
 
 void KeepStartupInfo(const PluginStartupInfo& info) {
   StartupInfo = PluginStartupInfo{};

@@ -14,11 +14,6 @@
 // The host's startup record as SetStartupInfo handed it over.
 extern PluginStartupInfo StartupInfo;
 
-// Runs after SetStartupInfo has kept the record; the settings set it to
-// their loader.
-using StartupHookProc = void (*)();
-extern StartupHookProc StartupHook;
-
 // Keeps a copy of the host's record (at most our record's size, the rest
 // zero when the host's is shorter).
 void KeepStartupInfo(const PluginStartupInfo& info);

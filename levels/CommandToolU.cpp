@@ -4,6 +4,7 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
+#include "levels/Instance.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -23,16 +24,16 @@ class RequestFile {
 // One run of the tool with the host's screen saved around it; what the tool
 // left is looked at and the panels are brought up to date before the
 // outcome is shown.
-int RunOnce(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
+int RunOnce(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
   SavedScreen screen;
   // The tool opens the request itself: it gets the name the system's own
   // calls take (on Windows the path as it is).
   const std::string toolPath = sys::NativePathName(requestPath).value_or(requestPath);
   const int exitCode = RunCommandTool(Settings.AVComStr, "@" + toolPath);
-  if (StartupInfo.Control != nullptr) StartupInfo.Control(plugin, FCTL_SETUSERSCREEN, nullptr);
+  if (StartupInfo.Control != nullptr) StartupInfo.Control(plugin->PanelHandle(), FCTL_SETUSERSCREEN, nullptr);
   screen.Restore();
   if (afterRun) afterRun();
-  RefreshBothPanels(plugin);
+  RefreshBothPanels(plugin->PanelHandle());
   return exitCode;
 }
 
@@ -51,7 +52,7 @@ int ExitCodeMessage(int exitCode) {
   return low <= msg::kLastOwnExitCode ? msg::ExitCodeFirst + low - 1 : msg::ExitCodeLast;
 }
 
-bool RunRequest(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
+bool RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
   RequestFile request(requestPath);
   for (;;) {
     const int exitCode = RunOnce(plugin, requestPath, afterRun);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-class TPlugin;
+class TInstance;
 
 // What the low 8 bits of the tool's exit code say.
 enum class ToolOutcome {
@@ -25,4 +25,4 @@ int ExitCodeMessage(int exitCode);
 // stops retrying; after every run afterRun sees what the tool left and the
 // instance's panels are refreshed. Deletes the request file in every case.
 // True when the tool reported success.
-bool RunRequest(TPlugin* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {});
+bool RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {});

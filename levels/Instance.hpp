@@ -1,36 +1,30 @@
-// The plug-in instance: one per panel, the host's handle for it. It holds
-// the current level and turns every directory name the host hands over into
-// a level and a path inside a tape. Declared beside the levels because each
-// level keeps a reference to its instance and reads its path; its functions
-// are the plug-in's (plugin/PluginU.cpp), which levels never call.
+// What a level knows of the instance it belongs to: the path the panel
+// shows, the level that is current, whether the instance was opened from a
+// menu, and the handle the host knows the instance's panel by. The plug-in
+// instance (TPlugin, plugin/PluginU.hpp) is one; levels see it only
+// through this.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "host/FARIntf.hpp"
-#include "levels/LevelU.hpp"
 
-class TPlugin {
+class TLevel;
+
+class TInstance {
  public:
-  // Opened on a catalogue file, or from a menu when fileName is null.
-  explicit TPlugin(const char* fileName);
-  ~TPlugin();
-  TPlugin(const TPlugin&) = delete;
-  TPlugin& operator=(const TPlugin&) = delete;
+  // The handle the host was given for this instance, for panel calls.
+  virtual HANDLE PanelHandle() = 0;
+  // True when the instance shows all tapes (opened from a menu), false
+  // when it was opened on one catalogue file.
+  virtual bool OpenedFromMenu() const = 0;
 
-  void SetCurrentLevel(TLevel* level);
-  bool SetDirectory(std::string_view dir, int opMode);
-  bool ProcessEvent(int event, void* param);
-  bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
-  static void GetPluginInfo(PluginInfo& info);
-
-  std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu
   TLevel* CurrentLevel = nullptr;
-  int OpMode = 0;    // of the last directory change; 0: the user's own
   std::string Path;  // from the top, upper-case, no leading backslash
 
- private:
-  std::unique_ptr<TLevel> fileLevel_;  // the tape level of the opened file
+ protected:
+  TInstance() = default;
+  ~TInstance() = default;
+  TInstance(const TInstance&) = delete;
+  TInstance& operator=(const TInstance&) = delete;
 };

@@ -76,7 +76,7 @@ bool NameBefore(const std::pair<std::string, std::unique_ptr<TTapeItem>>& entry,
 TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
     : FindData(findData), IsCD(IsCDCatalogue(findData.dwFileAttributes)) {}
 
-TRootLevel::TRootLevel(TPlugin& plugin) : Plugin(plugin) {
+TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
   if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
   const std::vector<sys::FindRecord> foundFiles =
       sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);

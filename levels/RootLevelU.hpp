@@ -13,7 +13,7 @@
 #include "host/FARIntf.hpp"
 #include "levels/LevelU.hpp"
 
-class TPlugin;
+class TInstance;
 
 // One catalogue as the root level lists it.
 class TTapeItem {
@@ -31,7 +31,7 @@ class TRootLevel : public TTopLevel {
  public:
   // Lists the catalogues of TapesDirectory once; when that folder does not
   // exist, first says so and offers the general settings.
-  explicit TRootLevel(TPlugin& plugin);
+  explicit TRootLevel(TInstance& plugin);
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
@@ -42,7 +42,7 @@ class TRootLevel : public TTopLevel {
   bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
 
-  TPlugin& Plugin;
+  TInstance& Plugin;
   // Sorted by tape name (upper-case OEM, byte order); one item per name.
   std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> Tapes;
 

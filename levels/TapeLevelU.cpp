@@ -12,7 +12,7 @@ bool TTapeLevel::IsCatalogue(const std::string& name, const unsigned char* data,
   return Catalogue::Recognised(name, data, dataSize);
 }
 
-TTapeLevel::TTapeLevel(TPlugin& plugin, const std::string& fileName)
+TTapeLevel::TTapeLevel(TInstance& plugin, const std::string& fileName)
     : plugin_(plugin),
       fileName_(fileName),
       tapeName_(TapeNameOf(fileName)),
@@ -72,5 +72,5 @@ void TTapeLevel::RereadAfterRequest() {
     return;
   }
   // Gone from the tape: the panel shows the tape's root.
-  if (!FindCurrentDirectory() && IsCurrent()) plugin_.Path = plugin_.RootLevel ? tapeName_ : std::string();
+  if (!FindCurrentDirectory() && IsCurrent()) plugin_.Path = plugin_.OpenedFromMenu() ? tapeName_ : std::string();
 }

@@ -19,10 +19,10 @@
 
 #include "host/FARIntf.hpp"
 #include "levels/Catalogue.hpp"
+#include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 #include "levels/PendingWork.hpp"
 
-class TPlugin;
 class PanelItemArray;
 
 // File records whose name field matches this are the command tool's logs,
@@ -40,7 +40,7 @@ std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, boo
 class TTapeLevel : public TLevel {
  public:
   // Reads the catalogue; fails with a Failure whose text names the problem.
-  TTapeLevel(TPlugin& plugin, const std::string& fileName);
+  TTapeLevel(TInstance& plugin, const std::string& fileName);
   ~TTapeLevel() override;
   TTapeLevel(const TTapeLevel&) = delete;
   TTapeLevel& operator=(const TTapeLevel&) = delete;
@@ -119,7 +119,7 @@ class TTapeLevel : public TLevel {
   void ReleaseWhenIdle();
   bool IsCurrent() const;
 
-  TPlugin& plugin_;
+  TInstance& plugin_;
   std::string fileName_;  // the catalogue file's path
   std::string tapeName_;
   bool isCD_ = false;

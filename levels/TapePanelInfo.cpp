@@ -144,7 +144,7 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
 void TTapeLevel::ShowDescription() {
   if (StartupInfo.Control == nullptr) return;
   PanelInfo panel{};
-  if (!StartupInfo.Control(&plugin_, FCTL_GETPANELINFO, &panel)) return;
+  if (!StartupInfo.Control(plugin_.PanelHandle(), FCTL_GETPANELINFO, &panel)) return;
   // A panel without a current item has nothing to describe.
   if (panel.PanelItems == nullptr || panel.CurrentItem < 0 || panel.CurrentItem >= panel.ItemsNumber) return;
   const PluginPanelItem& item = panel.PanelItems[panel.CurrentItem];

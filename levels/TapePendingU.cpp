@@ -205,7 +205,7 @@ void TTapeLevel::ClearPending() {
   RefreshPanels();
 }
 
-void TTapeLevel::RefreshPanels() { RefreshBothPanels(&plugin_); }
+void TTapeLevel::RefreshPanels() { RefreshBothPanels(plugin_.PanelHandle()); }
 
 bool TTapeLevel::CloseQuery() {
   if (PendingCount() == 0) return true;

@@ -171,6 +171,11 @@ unsigned GetACP();
 // that iconv knows; on Windows only the system's own OEM page.
 bool CanUseOemCodePage(unsigned page);
 
+// A text of a single-byte code page (an OEM one) in UTF-8, for a host that
+// speaks UTF-8 and keeps tables of its own; nullopt when the page is
+// unknown or leaves a byte of the text undefined.
+std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text);
+
 // Makes GetOEMCP report this page from now on (POSIX), for a host that
 // keeps the page as a setting of its own; false, and nothing changes, when
 // CanUseOemCodePage refuses it. Every conversion asks for the page when it
@@ -341,6 +346,13 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // does, the shortest prefix ending before a blank (or the whole line) that
 // names a program file; the first word when none does.
 std::string ProgramOfCommandLine(std::string_view commandLine);
+
+// The program file a process start of this command line runs, as the
+// system's own calls name it (see NativePathName; on POSIX an absolute
+// path): the program of ProgramOfCommandLine, a path of its own or a bare
+// name searched as the system searches it (POSIX: along PATH; Windows:
+// SearchPath with ".exe"). nullopt when no program file is there.
+std::optional<std::string> FindProgram(std::string_view commandLine);
 
 // ---- Modules ---------------------------------------------------------------
 

@@ -56,7 +56,8 @@ void WINAPI SetStartupInfo(const PluginStartupInfo* Info) {
   if (Info == nullptr) return;
   KeepStartupInfo(*Info);
   try {
-    if (StartupHook != nullptr) StartupHook();
+    // Settings are loaded as soon as the host has handed over its record.
+    LoadSettings();
   } catch (...) {
     // Loading keeps the defaults it reached; the host must not see a failure.
   }
@@ -69,7 +70,7 @@ HANDLE WINAPI OpenPlugin(int, int) {
 HANDLE WINAPI OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize) {
   return Guarded(kInvalidHandle, [&]() -> HANDLE {
     const std::string name = TextOf(Name);
-    if (!LevelMakers.IsCatalogue(name, Data, DataSize)) return kInvalidHandle;
+    if (!LevelMakers().IsCatalogue(name, Data, DataSize)) return kInvalidHandle;
     return new TPlugin(name.c_str());
   });
 }

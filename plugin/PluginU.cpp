@@ -1,5 +1,7 @@
 #include "plugin/PluginU.hpp"
 
+#include <utility>
+
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
@@ -8,20 +10,33 @@
 #include "levels/RootLevelU.hpp"
 #include "levels/TapeLevelU.hpp"
 
-TLevelMakers LevelMakers = {
-    [](TPlugin& plugin) -> std::unique_ptr<TTopLevel> { return std::make_unique<TRootLevel>(plugin); },
-    [](const std::string& fileName, TPlugin& plugin) -> std::unique_ptr<TLevel> {
-      return std::make_unique<TTapeLevel>(plugin, fileName);
-    },
-    &TTapeLevel::IsCatalogue,
-};
+TLevelMakers ProductLevelMakers() {
+  return {
+      [](TInstance& instance) -> std::unique_ptr<TTopLevel> { return std::make_unique<TRootLevel>(instance); },
+      [](const std::string& fileName, TInstance& instance) -> std::unique_ptr<TLevel> {
+        return std::make_unique<TTapeLevel>(instance, fileName);
+      },
+      &TTapeLevel::IsCatalogue,
+  };
+}
+
+namespace {
+TLevelMakers& MakersInUse() {
+  static TLevelMakers makers = ProductLevelMakers();
+  return makers;
+}
+}  // namespace
+
+const TLevelMakers& LevelMakers() { return MakersInUse(); }
+
+void UseLevelMakersForTests(TLevelMakers makers) { MakersInUse() = std::move(makers); }
 
 TPlugin::TPlugin(const char* fileName) {
   if (fileName != nullptr) {
-    fileLevel_ = LevelMakers.TapeLevel(fileName, *this);
+    fileLevel_ = LevelMakers().TapeLevel(fileName, *this);
     SetCurrentLevel(fileLevel_.get());
   } else {
-    RootLevel = LevelMakers.RootLevel(*this);
+    RootLevel = LevelMakers().RootLevel(*this);
   }
   SetDirectory("", 0);
 }
@@ -36,7 +51,7 @@ void TPlugin::SetCurrentLevel(TLevel* level) {
   if (level == CurrentLevel) return;
   if (CurrentLevel != nullptr) CurrentLevel->Leave();
   CurrentLevel = level;
-  if (OpMode == 0) RefreshInfoPanel(this);
+  if (OpMode == 0) RefreshInfoPanel(PanelHandle());
 }
 
 bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
@@ -89,7 +104,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
     // A new level starts at its root, whatever it is asked for next.
-    std::unique_ptr<TLevel> made = LevelMakers.TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
+    std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
     made->SetDirectory("", opMode);
     *tapeLevel = std::move(made);
   } else if (tapeLevel->get() != CurrentLevel) {

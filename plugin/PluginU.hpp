@@ -1,19 +1,50 @@
-// The plug-in instance's behaviour (plugin/PluginU.cpp) and where it gets
-// its levels.
+// The plug-in instance: one per panel, the host's handle for it. It holds
+// the current level and turns every directory name the host hands over into
+// a level and a path inside a tape. Levels see it as their TInstance.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "host/FARIntf.hpp"
 #include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 
-// Where instances get their levels and the catalogue test; tests put their
-// own levels here.
+// Where instances get their levels and the catalogue test.
 struct TLevelMakers {
-  std::function<std::unique_ptr<TTopLevel>(TPlugin&)> RootLevel;
-  std::function<std::unique_ptr<TLevel>(const std::string& fileName, TPlugin&)> TapeLevel;
+  std::function<std::unique_ptr<TTopLevel>(TInstance&)> RootLevel;
+  std::function<std::unique_ptr<TLevel>(const std::string& fileName, TInstance&)> TapeLevel;
   std::function<bool(const std::string& name, const unsigned char* data, int dataSize)> IsCatalogue;
 };
-extern TLevelMakers LevelMakers;
+
+// The makers instances use: the product's, unless a test put its own.
+const TLevelMakers& LevelMakers();
+// The product's makers: TRootLevel, TTapeLevel and its catalogue test.
+TLevelMakers ProductLevelMakers();
+// The one test seam of the instance: instances made from now on (and the
+// catalogue test) use these makers until the product's are put back.
+void UseLevelMakersForTests(TLevelMakers makers);
+
+class TPlugin final : public TInstance {
+ public:
+  // Opened on a catalogue file, or from a menu when fileName is null.
+  explicit TPlugin(const char* fileName);
+  ~TPlugin();
+
+  HANDLE PanelHandle() override { return static_cast<HANDLE>(this); }
+  bool OpenedFromMenu() const override { return RootLevel != nullptr; }
+
+  void SetCurrentLevel(TLevel* level);
+  bool SetDirectory(std::string_view dir, int opMode);
+  bool ProcessEvent(int event, void* param);
+  bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
+  static void GetPluginInfo(PluginInfo& info);
+
+  std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu
+  int OpMode = 0;                        // of the last directory change; 0: the user's own
+
+ private:
+  std::unique_ptr<TLevel> fileLevel_;  // the tape level of the opened file
+};

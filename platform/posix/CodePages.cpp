@@ -235,6 +235,10 @@ unsigned GetACP() {
   return codePage;
 }
 
+std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text) {
+  return detail::ConvertExactly(text, detail::CharsetName(codePage), "UTF-8");
+}
+
 std::string OemToChar(std::string_view oem) { return ConvertText(oem, GetOEMCP(), GetACP()); }
 
 std::string CharToOem(std::string_view ansi) { return ConvertText(ansi, GetACP(), GetOEMCP()); }

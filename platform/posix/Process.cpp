@@ -31,7 +31,7 @@ bool IsExecutableFile(const std::string& path) {
 
 // The program as an absolute native path: a name with a separator is a host
 // path (relative to our folder), a bare name is looked up in PATH.
-std::optional<std::string> FindProgram(const std::string& name) {
+std::optional<std::string> ProgramFile(const std::string& name) {
   if (name.find_first_of("\\/") != std::string::npos) {
     auto native = detail::NativePath(name);
     if (!native || native->empty()) return std::nullopt;
@@ -87,13 +87,17 @@ namespace detail {
 // A candidate with a separator is a file (not a folder) at that host path;
 // a bare name a program in PATH.
 bool IsProgramFile(const std::string& candidate) {
-  if (candidate.find_first_of("\\/") == std::string::npos) return FindProgram(candidate).has_value();
+  if (candidate.find_first_of("\\/") == std::string::npos) return ProgramFile(candidate).has_value();
   auto native = NativePath(candidate);
   struct stat st;
   return native && !native->empty() && ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace detail
+
+std::optional<std::string> FindProgram(std::string_view commandLine) {
+  return ProgramFile(ProgramOfCommandLine(commandLine));
+}
 
 // The program is the one CreateProcess would take; the child gets the
 // arguments a Windows child's splitting of the line gives, then the extra
@@ -102,7 +106,7 @@ std::optional<Process> Process::Start(const std::string& commandLine, const std:
                                       const std::vector<std::string>& arguments) {
   std::vector<std::string> args = SplitCommandLine(commandLine);
   if (args.empty() || args[0].empty()) return std::nullopt;
-  auto program = FindProgram(ProgramOfCommandLine(commandLine));
+  auto program = FindProgram(commandLine);
   if (!program) return std::nullopt;
   args.insert(args.end(), arguments.begin(), arguments.end());
 

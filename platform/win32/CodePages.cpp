@@ -28,4 +28,17 @@ bool CanUseOemCodePage(unsigned page) { return page == ::GetOEMCP(); }
 bool UseOemCodePage(unsigned page) { return CanUseOemCodePage(page); }
 unsigned GetACP() { return ::GetACP(); }
 
+std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text) {
+  if (text.empty()) return std::string();
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int wideLength = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+  if (wideLength <= 0) return std::nullopt;
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::nullopt;
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
 }  // namespace sys

@@ -14,19 +14,30 @@ struct Process::Impl {
   }
 };
 
-namespace detail {
+namespace {
 
 // The search CreateProcess makes for a candidate: ".exe" added to a name
 // without an extension, a bare name looked up along the search path.
-bool IsProgramFile(const std::string& candidate) {
+std::optional<std::string> ProgramFile(const std::string& candidate) {
   char found[MAX_PATH + 1];
   const DWORD length = ::SearchPathA(nullptr, candidate.c_str(), ".exe", sizeof found, found, nullptr);
-  if (length == 0 || length >= sizeof found) return false;
+  if (length == 0 || length >= sizeof found) return std::nullopt;
   const DWORD attributes = ::GetFileAttributesA(found);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
+  return std::string(found, length);
 }
 
+}  // namespace
+
+namespace detail {
+
+bool IsProgramFile(const std::string& candidate) { return ProgramFile(candidate).has_value(); }
+
 }  // namespace detail
+
+std::optional<std::string> FindProgram(std::string_view commandLine) {
+  return ProgramFile(ProgramOfCommandLine(commandLine));
+}
 
 std::optional<Process> Process::Start(const std::string& commandLine, const std::string& workingDirectory,
                                       const std::vector<std::string>& arguments) {

@@ -147,6 +147,24 @@ TEST_F(CommandRunnerTest, AToolInACyrillicFolderStartsThereWithTheRequestsNative
   EXPECT_EQ(ReadFile(tool + ".pwd"), tools + "\n");
 }
 
+// A program named from our folder is found as the product's process start
+// finds it: the shell enters the tool's folder first and still runs it.
+TEST_F(CommandRunnerTest, AToolNamedFromOurFolderStartsInItsOwnFolder) {
+  ASSERT_EQ(::mkdir((folder_ + "/tools").c_str(), 0755), 0);
+  const std::string tool =
+      Program("tools/tool", "#!/bin/sh\npwd >\"$0.pwd\"\nfor a; do printf '[%s]' \"$a\"; done >\"$0.args\"\n");
+  char* ours = ::getcwd(nullptr, 0);
+  ASSERT_NE(ours, nullptr);
+  const std::string saved = ours;
+  std::free(ours);
+  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  const int code = f2l::RunCommandInFar2l("tools\\tool -Y", "@r");
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(tool + ".args"), "[-Y][@r]");
+  EXPECT_EQ(ReadFile(tool + ".pwd"), folder_ + "/tools\n");
+}
+
 TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
   const std::string plain = folder_ + "/plain.txt";
   std::ofstream(plain) << "not a program";

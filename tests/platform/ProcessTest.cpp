@@ -2,7 +2,9 @@
 // whose output is piped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/System.hpp"
 #include "tests/platform/TempFolder.hpp"
@@ -81,6 +83,55 @@ TEST_F(SysProcessTest, ProgramsThatCannotStartGiveNothing) {
   EXPECT_FALSE(sys::Process::Start(Quoted(dir / "text.exe"), ""));
   EXPECT_FALSE(sys::Process::Start(Quoted(Helper()) + " report x 0", dir / "missing"));
   EXPECT_FALSE(sys::Process::Start("", ""));
+}
+
+// The program a start would run, as the system's own calls name it: a
+// path found ignoring case or taken from our folder, a bare name along the
+// search path; nothing where no program file is.
+TEST_F(SysProcessTest, FindsTheProgramAStartRuns) {
+  const std::string helper = sys::NativePathName(Helper()).value_or("?");
+  std::string upperHelper = Helper();
+  for (char& c : upperHelper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const std::string build = BuildFolder();
+  const std::size_t cut = build.find_last_of('\\');
+  ASSERT_NE(cut, std::string::npos);
+  ASSERT_TRUE(sys::CreateDirectory(dir / "work"));
+  ASSERT_TRUE(sys::WriteNewFile(dir / "text.exe", "not a program"));
+  platform_test::CurrentFolderGuard guard;
+  ASSERT_TRUE(sys::SetCurrentDirectory(build.substr(0, cut)));
+  const std::string fromOurFolder = build.substr(cut + 1) + "\\" + MURVEK_TEST_HELPER + " -x";
+  const struct {
+    std::string commandLine;
+    std::optional<std::string> found;
+  } cases[] = {
+      {Quoted(Helper()) + " report x 0", helper},
+      {upperHelper + " -x", helper},
+      {fromOurFolder, helper},
+      {Quoted(dir / "missing.exe"), std::nullopt},
+      {Quoted(dir / "work"), std::nullopt},  // a folder
+      {"", std::nullopt},
+#ifndef _WIN32
+      {Quoted(dir / "text.exe"), std::nullopt},  // not executable
+#endif
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> found = sys::FindProgram(c.commandLine);
+    ASSERT_EQ(found.has_value(), c.found.has_value()) << c.commandLine;
+    if (found) {
+      EXPECT_TRUE(SameIgnoringCase(*found, *c.found)) << c.commandLine << ": " << *found;
+    }
+  }
+#ifdef _WIN32
+  const std::string bare = "cmd /c exit", suffix = "\\cmd.exe";
+#else
+  const std::string bare = "sh -c exit", suffix = "/sh";
+#endif
+  const std::optional<std::string> onPath = sys::FindProgram(bare);
+  ASSERT_TRUE(onPath);
+  EXPECT_TRUE(SameIgnoringCase(onPath->substr(onPath->size() - std::min(onPath->size(), suffix.size())), suffix))
+      << *onPath;
 }
 
 #ifndef _WIN32

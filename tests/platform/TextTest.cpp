@@ -1,6 +1,9 @@
 // Code pages and command-line splitting.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/System.hpp"
 
 #ifdef _WIN32
@@ -40,6 +43,27 @@ TEST(SysCodePagesTest, AHostChoosesTheOemPage) {
   ASSERT_TRUE(sys::UseOemCodePage(own));
   EXPECT_EQ(sys::CharToOem("\xC0"), "\x80");
 #endif
+}
+
+// For a host that speaks UTF-8: a single-byte page's text whole, nothing
+// for a page or a byte that is not known.
+TEST(SysCodePagesTest, GivesASingleBytePageInUtf8) {
+  const struct {
+    unsigned page;
+    std::string text;
+    std::optional<std::string> utf8;
+  } cases[] = {
+      {866, "\x80\xA0\xF0 Tape 1", "\xD0\x90\xD0\xB0\xD0\x81 Tape 1"},  // А а Ё
+      {866, "\xFC\xFF", "\xE2\x84\x96\xC2\xA0"},                        // numero, no-break space
+      {1251, "\xC0\xB9", "\xD0\x90\xE2\x84\x96"},                       // А, numero
+      {437, "\x80", "\xC3\x87"},                                        // C with cedilla
+      {866, "", ""},
+      {12345, "\x80", std::nullopt},  // no such page
+#ifndef _WIN32
+      {1251, "A\x98", std::nullopt},  // a byte the page leaves undefined
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::CodePageToUtf8(c.page, c.text), c.utf8) << c.page << " " << c.text;
 }
 
 TEST(SysCodePagesTest, ConvertsBetweenOemAndAnsi) {

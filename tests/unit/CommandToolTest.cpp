@@ -3,6 +3,7 @@
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "levels/CommandToolU.hpp"
+#include "levels/Instance.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"
 #include "tests/unit/TempFolder.hpp"
@@ -19,6 +20,15 @@ std::string BuildFolder() {
 
 std::string StandIn(const std::string& options) { return BuildFolder() + "\\avcom-sim " + options; }
 
+// An instance known to the host by a handle of its own, which every panel
+// call must name.
+class HandleInstance : public TInstance {
+ public:
+  HANDLE PanelHandle() override { return &handle; }
+  bool OpenedFromMenu() const override { return true; }
+  int handle = 0;
+};
+
 class RunRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,16 +39,20 @@ class RunRequestTest : public ::testing::Test {
 
   // The panel commands sent after the tool's run: the user screen, then
   // both panels updated and redrawn.
-  std::vector<int> Commands() const {
+  std::vector<int> Commands() {
     std::vector<int> commands;
-    for (const ControlCall& call : host.controls) commands.push_back(call.command);
+    for (const ControlCall& call : host.controls) {
+      commands.push_back(call.command);
+      EXPECT_EQ(call.panel, instance.PanelHandle()) << call.command;
+    }
     return commands;
   }
 
   FakeHost host;
   TempFolder folder;
   std::string request;
-  TPlugin* const plugin = reinterpret_cast<TPlugin*>(&host);
+  HandleInstance instance;
+  TInstance* const plugin = &instance;
 };
 
 }  // namespace

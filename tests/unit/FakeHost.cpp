@@ -55,8 +55,8 @@ struct FakeHostServices {
     current->dialogAnswers.pop_front();
     return answer(items, count);
   }
-  static int WINAPI Control(HANDLE, int command, void* param) {
-    current->controls.push_back({command, param});
+  static int WINAPI Control(HANDLE panel, int command, void* param) {
+    current->controls.push_back({command, param, panel});
     if (current->onControl) current->onControl(current->controls.back());
     if (command == FCTL_GETANOTHERPANELINFO || command == FCTL_GETPANELINFO) {
       auto* info = static_cast<PanelInfo*>(param);

@@ -33,6 +33,7 @@ struct MenuCall {
 struct ControlCall {
   int command = 0;
   void* param = nullptr;
+  HANDLE panel = nullptr;  // the handle the call names
 };
 
 class FakeHost {

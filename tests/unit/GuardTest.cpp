@@ -33,16 +33,14 @@ class FailingLevel : public TTopLevel {
 class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = LevelMakers;
     SetStartupInfo(&host.info);
-    LevelMakers.RootLevel = [](TPlugin&) { return std::make_unique<FailingLevel>(); };
+    TLevelMakers makers = ProductLevelMakers();
+    makers.RootLevel = [](TInstance&) { return std::make_unique<FailingLevel>(); };
+    UseLevelMakersForTests(makers);
   }
-  void TearDown() override { LevelMakers = saved_; }
+  void TearDown() override { UseLevelMakersForTests(ProductLevelMakers()); }
 
   FakeHost host;
-
- private:
-  TLevelMakers saved_;
 };
 
 }  // namespace
@@ -66,7 +64,9 @@ TEST_F(GuardTest, FailuresAreReportedAndAnsweredWithTheFailureValue) {
 }
 
 TEST_F(GuardTest, AFailedCreationGivesTheInvalidHandle) {
-  LevelMakers.RootLevel = [](TPlugin&) -> std::unique_ptr<TTopLevel> { throw std::runtime_error("Broken"); };
+  TLevelMakers makers = LevelMakers();
+  makers.RootLevel = [](TInstance&) -> std::unique_ptr<TTopLevel> { throw std::runtime_error("Broken"); };
+  UseLevelMakersForTests(makers);
   EXPECT_EQ(OpenPlugin(OPEN_PLUGINSMENU, 0), kInvalidHandle);
   ASSERT_EQ(host.messages.size(), 1u);
 

@@ -53,11 +53,11 @@ class TestTopLevel : public TTopLevel {
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = LevelMakers;
     LoadSettings();
     Settings.TapesDirectory = "C:\\TDR";
     Settings.CDDrive = "E:\\";
-    LevelMakers.RootLevel = [this](TPlugin&) {
+    TLevelMakers makers = ProductLevelMakers();
+    makers.RootLevel = [this](TInstance&) {
       auto top = std::make_unique<TestTopLevel>();
       top->tapes["TAPE1"];
       top->tapes["TAPE2"];
@@ -65,14 +65,15 @@ class PluginTest : public ::testing::Test {
       this->top = top.get();
       return top;
     };
-    LevelMakers.TapeLevel = [this](const std::string& fileName, TPlugin&) -> std::unique_ptr<TLevel> {
+    makers.TapeLevel = [this](const std::string& fileName, TInstance&) -> std::unique_ptr<TLevel> {
       if (failCreation) throw std::runtime_error("cannot read " + fileName);
       auto level = std::make_unique<TestTapeLevel>(fileName);
       created.push_back(level.get());
       return level;
     };
+    UseLevelMakersForTests(makers);
   }
-  void TearDown() override { LevelMakers = saved_; }
+  void TearDown() override { UseLevelMakersForTests(ProductLevelMakers()); }
 
   TestTapeLevel* Tape(const std::string& name) { return static_cast<TestTapeLevel*>(top->tapes[name].get()); }
 
@@ -80,9 +81,6 @@ class PluginTest : public ::testing::Test {
   TestTopLevel* top = nullptr;
   std::vector<TestTapeLevel*> created;
   bool failCreation = false;
-
- private:
-  TLevelMakers saved_;
 };
 
 }  // namespace
