@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/Common.hpp"
-#include "common/ScreenPath.hpp"
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
