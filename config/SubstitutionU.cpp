@@ -25,8 +25,8 @@ bool BeginsWith(const std::string& path, const std::string& prefix) {
 // The translation by the first rule that covers the path; nullopt when none
 // does. A rule "PREFIX=REPLACEMENT" replaces its prefix; a rule without "="
 // accepts the paths that begin with it and gives them its own letter case.
-std::optional<std::string> ApplyRules(const std::string& path) {
-  for (const std::string& rule : Settings.DriveLettersSubstitution) {
+std::optional<std::string> ApplyRules(const std::string& path, const std::vector<std::string>& rules) {
+  for (const std::string& rule : rules) {
     if (rule.empty()) continue;
     const std::size_t equals = rule.find('=');
     const std::string prefix = equals == std::string::npos ? rule : rule.substr(0, equals);
@@ -36,31 +36,31 @@ std::optional<std::string> ApplyRules(const std::string& path) {
   return std::nullopt;
 }
 
-// The translation, and the path as the rules left it for the warning (the
-// given one when no rule covered it).
-struct Translation {
-  std::string result;
-  std::string shown;
-};
+}  // namespace
 
-Translation Translate(const std::string& path) {
-  if (Settings.SituatedLocally) return {path, path};
-  if (std::optional<std::string> translated = ApplyRules(path)) return {*translated, *translated};
+DriveRules CurrentDriveRules() {
+  return {Settings.SituatedLocally,
+          {Settings.DriveLettersSubstitution.begin(), Settings.DriveLettersSubstitution.end()}};
+}
+
+Translation Translate(const std::string& path, const DriveRules& rules) {
+  if (rules.local) return {path, path};
+  if (std::optional<std::string> translated = ApplyRules(path, rules.rules)) return {*translated, *translated};
   return {std::string(), path};
 }
 
-}  // namespace
+std::string SubstituteDrive(const std::string& path) { return Translate(path, CurrentDriveRules()).result; }
 
-std::string SubstituteDrive(const std::string& path) { return Translate(path).result; }
-
-std::string SubstituteOrWarn(const std::string& path) {
-  Translation translation = Translate(path);
-  if (!translation.result.empty()) return translation.result;
-
+void WarnUntranslated(const std::string& shown) {
   const int button = FarMessage(FMSG_WARNING, "ProblemsWithF5",
-                                {int{msg::NoSubstitutionTitle}, int{msg::NoSubstitutionLine},
-                                 ScreenPath(translation.shown), int{msg::Cancel}, int{msg::NoSubstitutionConfigure}},
+                                {int{msg::NoSubstitutionTitle}, int{msg::NoSubstitutionLine}, ScreenPath(shown),
+                                 int{msg::Cancel}, int{msg::NoSubstitutionConfigure}},
                                 2);
   if (button == 1) ConfigureItem(1);
-  return std::string();
+}
+
+std::string SubstituteOrWarn(const std::string& path) {
+  Translation translation = Translate(path, CurrentDriveRules());
+  if (translation.result.empty()) WarnUntranslated(translation.shown);
+  return translation.result;
 }

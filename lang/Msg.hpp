@@ -145,9 +145,15 @@ enum Msg : unsigned char {
   TapesFolderMissingLine = 213,
   TapesFolderMissingHint = 214,
   TapesFolderMissingConfigure = 215,
+
+  // "RequestProblems" box: a value that no request can carry (a directory
+  // that a drive letter rule changed after the work was queued) on a line
+  // of its own after the first, then the rule it breaks
+  RequestUncarriable = 216,
+  RequestUncarriableRule = 217,
 };
 
-inline constexpr int kCount = 216;
+inline constexpr int kCount = 218;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -136,24 +136,12 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
 
 Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp) : bytes_(std::move(bytes)), stamp_(stamp) {
   const CatalogueView view(bytes_);
-  const std::uint16_t formatCode = view.U16(kOffFormatCode);
-  figures_.TapeFormat = formatCode == 2 || formatCode == 4 ? 100 : 200;
-  figures_.LengthSeconds = view.U16(kOffLengthSeconds);
-  figures_.UsedSeconds = view.U16(kOffUsedSeconds);
-  figures_.FreeSeconds = static_cast<std::uint16_t>(figures_.LengthSeconds - figures_.UsedSeconds);
   descrBase_ = view.U32(kOffDescrBase);
   dirTableOffset_ = view.U32(kOffDirTableOffset);
   dirCount_ = static_cast<std::uint16_t>(static_cast<std::int32_t>(view.U32(kOffDirTableSize)) / 40);
-
   index_.Build(bytes_, dirTableOffset_, dirCount_);
-  // Whole KiB of the sum of all sizes, kept in 32 bits.
-  figures_.UsedKB =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(SumOfSizes(bytes_, index_.TotalFiles()) >> 10));
-  // A tape that has recorded nothing yet has no known speed: 0, and so no
-  // estimated free space.
-  figures_.KBPerSecond =
-      figures_.UsedSeconds == 0 ? 0 : figures_.UsedKB / static_cast<std::int32_t>(figures_.UsedSeconds);
-  figures_.FreeKB = static_cast<std::int32_t>(static_cast<std::uint32_t>(figures_.KBPerSecond) * figures_.FreeSeconds);
+  figures_ = FiguresOf(view.U16(kOffFormatCode), view.U16(kOffLengthSeconds), view.U16(kOffUsedSeconds),
+                       SumOfSizes(bytes_, index_.TotalFiles()));
 }
 
 bool Catalogue::FileChanged(const std::string& fileName) const {

@@ -12,19 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "levels/CatalogueFigures.hpp"
 #include "levels/CatalogueIndex.hpp"
 #include "platform/System.hpp"
-
-// The tape's figures, computed once when the catalogue is read.
-struct CatalogueFigures {
-  std::int32_t TapeFormat = 0;   // 100 or 200
-  std::int32_t KBPerSecond = 0;  // 0 while nothing is recorded
-  std::int32_t UsedKB = 0;       // all file sizes together, whole KiB
-  std::uint16_t LengthSeconds = 0;
-  std::uint16_t UsedSeconds = 0;
-  std::uint16_t FreeSeconds = 0;  // LengthSeconds - UsedSeconds, modulo 65536
-  std::int32_t FreeKB = 0;        // KBPerSecond * FreeSeconds
-};
 
 // A file record, or a directory record's own entry.
 struct CatalogueEntry {

@@ -1,5 +1,7 @@
 #include "levels/PendingWork.hpp"
 
+#include "common/Common.hpp"
+
 PluginPanelItem StoredItem(const PluginPanelItem& item) {
   PluginPanelItem stored = item;
   stored.Description = nullptr;
@@ -9,6 +11,10 @@ PluginPanelItem StoredItem(const PluginPanelItem& item) {
   stored.UserData = 0;
   stored.Flags &= CatalogueEntryFlag;
   return stored;
+}
+
+std::string RequestNameOf(const PluginPanelItem& item) {
+  return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
 }
 
 std::string PendingFolder::Path() const {

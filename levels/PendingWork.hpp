@@ -17,6 +17,14 @@ inline constexpr DWORD CatalogueEntryFlag = 1;
 // and UserData are empty, and of the flags only the catalogue mark is kept.
 PluginPanelItem StoredItem(const PluginPanelItem& item);
 
+// Whether the item was built from a catalogue record: gets take only these,
+// puts every other one.
+inline bool FromCatalogue(const PluginPanelItem& item) { return (item.Flags & CatalogueEntryFlag) != 0; }
+
+// The name by which requests and menus name an item: its short name when it
+// has one.
+std::string RequestNameOf(const PluginPanelItem& item);
+
 struct PendingGet {
   PluginPanelItem item;     // a catalogue item of the tape, stored
   std::string tapeDir;      // the tape folder it lies in, "DOCS\"; empty at the root

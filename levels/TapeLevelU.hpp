@@ -6,9 +6,11 @@
 //
 // Its code lives in several files by concern: TapeLevelU.cpp (the
 // catalogue file: loading, giving back, reading again), TapeListing.cpp
-// (navigation and listing), TapePanelInfo.cpp (panel information, keys, the
-// description viewer), TapePendingU.cpp (queuing work) and TapeRequestU.cpp
-// (requests).
+// (navigation and listing), TapePanelInfo.cpp (panel information, keys),
+// TapePendingU.cpp (queuing work) and TapeRequestU.cpp (placing requests).
+// What it asks and shows is in TapeDialogs; whether work can be queued in
+// WorkAcceptance; a request is composed by RequestComposer and written by
+// RequestFile.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +30,6 @@ class PanelItemArray;
 // File records whose name field matches this are the command tool's logs,
 // hidden at the tape root.
 inline constexpr char HiddenLogMask[] = "AVD?????LOG";
-
-// One figure line of a tape's information panel: its message and value.
-struct TapeInfoFigure {
-  int msgId;
-  long long value;
-};
-// The figure lines of a tape or a CD, in panel order.
-std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, bool isCD);
 
 class TTapeLevel : public TLevel {
  public:
@@ -80,10 +74,6 @@ class TTapeLevel : public TLevel {
   const Catalogue& LoadedCatalogue();
   // Whether the catalogue is held now.
   bool HoldsCatalogue() const { return catalogue_ != nullptr; }
-  PendingWork& Work() { return work_; }
-  const PendingWork& Work() const { return work_; }
-  // The path of the request file last written.
-  const std::string& RequestFileName() const { return requestFileName_; }
 
   // ---- Listing ----
   // Appends the panel item of a catalogue entry.
@@ -99,11 +89,6 @@ class TTapeLevel : public TLevel {
   void ClearPending();
   void RefreshPanels();
   bool PlaceRequest();
-  // True when the request was handed on.
-  bool SubmitRequest();
-  // Writes the request under path, or under the next free number when
-  // something takes that name meanwhile; answers the path written.
-  std::string WriteRequestFile(const std::string& path);
 
  private:
   // Reads the catalogue again when its file changed since; a failure is
@@ -114,6 +99,9 @@ class TTapeLevel : public TLevel {
   // adds records, so its place moves); false when it is gone and the
   // level went to the tape's root.
   bool FindCurrentDirectory();
+  // Composes the pending work, writes it and hands it on; true when it was
+  // handed on.
+  bool SubmitRequest();
   // Gives the catalogue back when nothing is queued and the tape is not
   // shown.
   void ReleaseWhenIdle();
@@ -128,5 +116,4 @@ class TTapeLevel : public TLevel {
   CatalogueDirectory place_;
   std::unique_ptr<Catalogue> catalogue_;
   PendingWork work_;
-  std::string requestFileName_;
 };

@@ -9,6 +9,7 @@
 #include "lang/Msg.hpp"
 #include "levels/DescriptionPanelMode.hpp"
 #include "levels/Instance.hpp"
+#include "levels/TapeDialogs.hpp"
 #include "levels/TapeLevelU.hpp"
 
 namespace {
@@ -28,12 +29,6 @@ KeyBarTitles keyBar = [] {
 }();
 
 constexpr int kKeyZ = 90;
-
-// Whole MiB of a KiB figure, rounded up, in the signed 32-bit arithmetic of
-// the figures themselves.
-std::int32_t MegabytesOf(std::int32_t kilobytes) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(kilobytes) + 1023u) / 1024;
-}
 
 class InfoLines {
  public:
@@ -60,25 +55,6 @@ class InfoLines {
 };
 
 }  // namespace
-
-std::vector<TapeInfoFigure> TapeInfoFigures(const CatalogueFigures& figures, bool isCD) {
-  std::vector<TapeInfoFigure> lines;
-  if (!isCD) {
-    lines.push_back({msg::InfoTapeFormat, figures.TapeFormat});
-    lines.push_back({msg::InfoRate, figures.KBPerSecond});
-    lines.push_back({msg::InfoUsedTime, figures.UsedSeconds / 60});
-    lines.push_back({msg::InfoFreeTime, figures.FreeSeconds / 60});
-    lines.push_back({msg::InfoLength, figures.LengthSeconds / 60});
-  }
-  lines.push_back({msg::InfoUsedSpace, MegabytesOf(figures.UsedKB)});
-  if (!isCD) {
-    lines.push_back({msg::InfoFreeSpace, MegabytesOf(figures.FreeKB)});
-    lines.push_back(
-        {msg::InfoTotalSpace, MegabytesOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(figures.UsedKB) +
-                                                                    static_cast<std::uint32_t>(figures.FreeKB)))});
-  }
-  return lines;
-}
 
 void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   InfoLines lines;
@@ -151,21 +127,8 @@ void TTapeLevel::ShowDescription() {
   // A CD's items carry whole paths.
   const std::string name = ScreenPath(FieldText(item.FindData.cFileName));
   if (item.Description == nullptr || item.Description[0] == '\0') {
-    FarMessage(FMSG_WARNING, "CtrlZProblem",
-               {int{msg::NoDescriptionTitle}, FormatMsg(msg::NoDescriptionLine, {name}), int{msg::Ok}}, 1);
+    ShowNoDescription(name);
     return;
   }
-  const std::string titleLine = FormatMsg(msg::DescriptionLine, {name});
-  const std::string description = item.Description;
-  // The viewer shows the description; what is typed into it is dropped.
-  // clang-format off
-  const FarValues dialog = {
-      DI_DOUBLEBOX, 3, 1, 72, false, false, 0,                             int{msg::DescriptionTitle},
-      DI_TEXT,      5, 2, 0,  false, false, 0,                             titleLine,
-      DI_EDIT,      5, 3, 70, true,  false, 0,                             description,
-      DI_TEXT,      5, 4, 0,  false, false, kSeparator,                    nullptr,
-      DI_BUTTON,    0, 5, 0,  false, false, kButtonRow,                    int{msg::Cancel},
-  };
-  // clang-format on
-  FarDialog("CtrlZ", dialog);
+  ShowDescriptionViewer(name, item.Description);
 }

@@ -4,98 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "common/Common.hpp"
-#include "common/ScreenPath.hpp"
 #include "config/SubstitutionU.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
-#include "levels/RequestArguments.hpp"
+#include "levels/TapeDialogs.hpp"
 #include "levels/TapeLevelU.hpp"
+#include "levels/WorkAcceptance.hpp"
 #include "platform/System.hpp"
 
 namespace {
-
-// The "Delayed" dialog of a get (destination) or a new folder (its name):
-// the edit line is bound to text and changes only when confirmed.
-bool DelayedDialog(int title, int label, const char* history, int confirm, std::string& text) {
-  const FarValues dialog = {
-      // clang-format off
-      DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,    0,            title,
-      DI_TEXT,      5, 2, 0,  kNoFocus, kOff,    0,            label,
-      DI_EDIT,      5, 3, 70, kFocus,   history, kHistoryEdit, &text,
-      DI_TEXT,      5, 4, 0,  kNoFocus, kOff,    kSeparator,   nullptr,
-      DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   confirm,
-      DI_BUTTON,    0, 5, 0,  kNoFocus, kOff,    kButtonRow,   int{msg::Cancel},
-      // clang-format on
-  };
-  return FarDialog("Delayed", dialog);
-}
-
-// Why an entry is not queued: the reason, the value on a line of its own
-// and the rule it breaks.
-void RefuseEntry(int reason, const std::string& value, int rule) {
-  FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotQueuedTitle}, reason, value, rule, int{msg::Ok}}, 1);
-}
-
-void RefuseOnCD() {
-  FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotQueuedTitle}, int{msg::NotQueuedCD}, int{msg::Ok}}, 1);
-}
-
-// A local folder of a request as stored and as the tool's machine will see
-// it; false after the refusal was shown.
-bool LocalFolderTaken(const std::string& local) {
-  std::string seen = local;
-  if (IsToolLocalDirectory(local)) {
-    seen = SubstituteDrive(local);
-    if (IsToolLocalDirectory(seen)) return true;
-  }
-  RefuseEntry(msg::NotQueuedFolder, ScreenPath(seen), msg::NotQueuedFolderRule);
-  return false;
-}
-
-bool TapeFolderTaken(const std::string& tapeDir) {
-  if (IsToolTapeDirectory(tapeDir)) return true;
-  RefuseEntry(msg::NotQueuedTapeFolder, ScreenPath(tapeDir), msg::NotQueuedNameRule);
-  return false;
-}
-
-bool NameTaken(const std::string& name) {
-  if (IsToolName(name)) return true;
-  RefuseEntry(msg::NotQueuedName, name, msg::NotQueuedNameRule);
-  return false;
-}
-
-// The name a request gives an item: its short name when it has one.
-std::string RequestNameOf(const PluginPanelItem& item) {
-  return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
-}
-
-// Gets take the catalogue's items, puts every other one.
-bool Takes(const PluginPanelItem& item, bool catalogueItems) {
-  return ((item.Flags & CatalogueEntryFlag) != 0) == catalogueItems;
-}
-
-bool TakesAny(const PluginPanelItem* items, int count, bool catalogueItems) {
-  for (int i = 0; i < count; ++i) {
-    if (Takes(items[i], catalogueItems)) return true;
-  }
-  return false;
-}
-
-// Whether a request can carry the folders and every item that a call takes;
-// the first that it cannot is refused with its message. All of the call or
-// nothing: a refusal leaves the queue as it was.
-bool CallTaken(const PluginPanelItem* items, int count, bool catalogueItems, const std::string& localFolder,
-               const std::string& tapeFolder) {
-  if (!TakesAny(items, count, catalogueItems)) return true;
-  if (!LocalFolderTaken(localFolder) || !TapeFolderTaken(tapeFolder)) return false;
-  for (int i = 0; i < count; ++i) {
-    if (Takes(items[i], catalogueItems) && !NameTaken(RequestNameOf(items[i]))) return false;
-  }
-  return true;
-}
 
 // Makes room for more items at the end of an array handed to the host; the
 // new records are zero.
@@ -111,16 +33,20 @@ void GrowPanelItems(PluginPanelItem** items, int count, int more) {
 
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
   if (move != 0 || opMode != 0) return false;
-  if (isCD_) {
-    RefuseOnCD();
+  if (const std::optional<Refusal> refusal = AcceptChangesTo(isCD_)) {
+    ShowRefusal(*refusal);
     return false;
   }
   std::string sourceDir = sys::GetCurrentDirectory();
   if (SubstituteOrWarn(sourceDir).empty()) return false;
   AddBackslash(sourceDir);
-  if (!CallTaken(panelItem, itemsNumber, false, sourceDir, currentDir_)) return false;
-  for (int i = 0; i < itemsNumber; ++i) {
-    if (Takes(panelItem[i], false)) work_.AddPut(panelItem[i], sourceDir, currentDir_);
+  const std::span<const PluginPanelItem> items(panelItem, static_cast<std::size_t>(itemsNumber));
+  if (const std::optional<Refusal> refusal = AcceptPut(items, sourceDir, currentDir_, CurrentDriveRules())) {
+    ShowRefusal(*refusal);
+    return false;
+  }
+  for (const PluginPanelItem& item : items) {
+    if (!FromCatalogue(item)) work_.AddPut(item, sourceDir, currentDir_);
   }
   return true;
 }
@@ -128,22 +54,21 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
 bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                           int opMode) {
   if (move != 0 || opMode != 0) {
-    if ((opMode & OPM_VIEW) != 0) {
-      FarMessage(FMSG_WARNING, "CantViewFile", {int{msg::CantViewTitle}, int{msg::CantViewLine}, int{msg::Ok}}, 1);
-    }
+    if ((opMode & OPM_VIEW) != 0) ShowCannotView();
     return false;
   }
   std::string destination = destPath;
-  if (!DelayedDialog(msg::DelayedGetTitle, msg::DelayedGetLabel, "MURVEK-DestinationPath", msg::DelayedGetButton,
-                     destination)) {
-    return false;
-  }
+  if (!AskDestination(destination)) return false;
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
   const std::string tapeDir = currentDir_.empty() ? std::string() : currentDir_ + "\\";
-  if (!CallTaken(panelItem, itemsNumber, true, destination, tapeDir)) return false;
-  for (int i = 0; i < itemsNumber; ++i) {
-    if (Takes(panelItem[i], true)) work_.AddGet(panelItem[i], tapeDir, destination);
+  const std::span<const PluginPanelItem> items(panelItem, static_cast<std::size_t>(itemsNumber));
+  if (const std::optional<Refusal> refusal = AcceptGet(items, destination, tapeDir, CurrentDriveRules())) {
+    ShowRefusal(*refusal);
+    return false;
+  }
+  for (const PluginPanelItem& item : items) {
+    if (FromCatalogue(item)) work_.AddGet(item, tapeDir, destination);
   }
   return true;
 }
@@ -151,20 +76,20 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   if ((opMode & OPM_SILENT) != 0) return 0;
   // Refused here with our own message: -1 keeps the host from adding its own.
-  if (isCD_) {
-    RefuseOnCD();
+  if (const std::optional<Refusal> refusal = AcceptFolderIn(currentDir_, isCD_)) {
+    ShowRefusal(*refusal);
     return -1;
   }
-  if (!TapeFolderTaken(currentDir_)) return -1;
   std::string folder;
-  if (!DelayedDialog(msg::DelayedFolderTitle, msg::DelayedFolderLabel, "MURVEK-FolderName", msg::Ok, folder)) {
-    return -1;
-  }
+  if (!AskFolderName(folder)) return -1;
   folder = OemUpperCase(folder);
   // The host's name buffer holds NM bytes with the terminator: a longer name
   // is cut, and recorded as the host sees it.
   if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
-  if (!NameTaken(folder)) return -1;
+  if (const std::optional<Refusal> refusal = AcceptFolderName(folder)) {
+    ShowRefusal(*refusal);
+    return -1;
+  }
   name = folder;
   work_.AddFolder(folder, currentDir_);
   return 1;
@@ -192,10 +117,7 @@ bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNum
 
 void TTapeLevel::CancelRequest() {
   if (PendingCount() == 0) return;
-  const int button = FarMessage(
-      0, "CancelRequest",
-      {int{msg::CancelRequestTitle}, int{msg::CancelRequestLine}, int{msg::CancelRequestDiscard}, int{msg::Cancel}}, 2);
-  if (button == 0) ClearPending();
+  if (ConfirmCancelRequest()) ClearPending();
 }
 
 void TTapeLevel::ClearPending() {
@@ -209,17 +131,14 @@ void TTapeLevel::RefreshPanels() { RefreshBothPanels(plugin_.PanelHandle()); }
 
 bool TTapeLevel::CloseQuery() {
   if (PendingCount() == 0) return true;
-  const int button = FarMessage(FMSG_WARNING, "CloseQuery",
-                                {int{msg::CloseQueryTitle}, FormatMsg(msg::CloseQueryLine, {tapeName_}),
-                                 int{msg::CloseQueryPlace}, int{msg::CloseQueryDiscard}, int{msg::Cancel}},
-                                3);
-  switch (button) {
-    case 0:
+  switch (AskBeforeClose(tapeName_)) {
+    case CloseAnswer::Place:
       return PlaceRequest();
-    case 1:
+    case CloseAnswer::Discard:
       ClearPending();
       return true;
-    default:
+    case CloseAnswer::Stay:
       return false;
   }
+  return false;
 }

@@ -157,7 +157,8 @@ std::vector<ReferenceItem> Listing(const std::string& bytes, const Position& at,
   for (std::uint32_t n = 0; n < at.dirFileCount; ++n) {
     const std::uint64_t k = static_cast<std::uint32_t>(at.dirFirstFile) + std::uint64_t{n};
     const std::string entry = Entry(bytes, 116 + 32 * k);
-    if (at.currentDir.empty() && entry.compare(0, 3, "AVD") == 0 && entry.compare(8, 3, "LOG") == 0) continue;
+    const bool log = entry.compare(0, 3, "AVD") == 0 && entry.compare(8, 3, "LOG") == 0;
+    if (at.currentDir.empty() && log && !options.showLogs) continue;
     AddItem(bytes, header, entry, at, options, items);
   }
   return items;

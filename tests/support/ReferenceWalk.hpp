@@ -42,6 +42,7 @@ struct ListingOptions {
   bool isCD = false;
   std::string cdDrive;  // the CDDrive setting, for a CD
   int opMode = 0;
+  bool showLogs = false;  // the tool's logs at the root too (the catalogue's own view)
 };
 
 // One panel item as the host sees it; texts up to their first zero byte.

@@ -66,7 +66,8 @@ using CatalogueLoad = TapeTest;
 
 namespace {
 
-// The catalogue of these bytes, as read from a file.
+// The catalogue of these bytes, as read from a file: a plain value, no
+// host and no file.
 std::unique_ptr<Catalogue> Of(const std::string& bytes) { return std::make_unique<Catalogue>(bytes); }
 std::unique_ptr<Catalogue> Of(const tdr::Tape& tape) { return Of(tdr::Write(tape)); }
 
@@ -90,7 +91,7 @@ TEST_F(CatalogueLoad, FiguresOfATape) {
   EXPECT_EQ(level.LoadedCatalogue().Bytes(), tdr::Write(tape));
 }
 
-TEST_F(CatalogueLoad, UsedKBRoundsTheTotalNotEachFile) {
+TEST(CatalogueOfBytes, UsedKBRoundsTheTotalNotEachFile) {
   struct Case {
     std::vector<std::uint32_t> sizes;
     std::int32_t usedKB;
@@ -108,7 +109,7 @@ TEST_F(CatalogueLoad, UsedKBRoundsTheTotalNotEachFile) {
   }
 }
 
-TEST_F(CatalogueLoad, FreeSecondsWrapAndFreeKBFollows) {
+TEST(CatalogueOfBytes, FreeSecondsWrapAndFreeKBFollows) {
   tdr::Tape tape = TapeOf({File("F", 160u * 1000u * 1024u)});  // 160000 KiB
   tape.usedSeconds = 160;
   tape.lengthSeconds = 100;
@@ -118,7 +119,7 @@ TEST_F(CatalogueLoad, FreeSecondsWrapAndFreeKBFollows) {
   EXPECT_EQ(figures.FreeKB, 1000 * 65476);
 }
 
-TEST_F(CatalogueLoad, UnusedTapeOpensWithoutSpeed) {
+TEST(CatalogueOfBytes, UnusedTapeOpensWithoutSpeed) {
   tdr::Tape tape = TapeOf({File("F", 5000)});
   tape.usedSeconds = 0;
   const CatalogueFigures figures = Of(tape)->Figures();
@@ -128,7 +129,7 @@ TEST_F(CatalogueLoad, UnusedTapeOpensWithoutSpeed) {
   EXPECT_EQ(figures.UsedKB, 4);
 }
 
-TEST_F(CatalogueLoad, FormatCodes) {
+TEST(CatalogueOfBytes, FormatCodes) {
   for (std::uint16_t code : {0, 1, 2, 3, 4, 5, 0xFFFF}) {
     tdr::Tape tape;
     tape.formatCode = code;
@@ -136,7 +137,7 @@ TEST_F(CatalogueLoad, FormatCodes) {
   }
 }
 
-TEST_F(CatalogueLoad, DirCountFromTheTableSize) {
+TEST(CatalogueOfBytes, DirCountFromTheTableSize) {
   const std::string good = tdr::Write(TapeOf({Dir("A"), Dir("B"), Dir("C")}));
   struct Case {
     std::int32_t size;
@@ -159,7 +160,7 @@ TEST_F(CatalogueLoad, OnlyTheCatalogueLengthIsLoaded) {
   EXPECT_EQ(catalogue.DirCount(), 1);
 }
 
-TEST_F(CatalogueLoad, HugeFileCountsDoNotReadPastTheData) {
+TEST(CatalogueOfBytes, HugeFileCountsDoNotReadPastTheData) {
   const std::string good = tdr::Write(TapeOf({File("A", 4096), Dir("D")}));
   const std::string damaged = tdr::damage::WithFileCount(tdr::damage::WithFileCount(good, 0, 65535), 1, 65535);
   const auto catalogue = Of(damaged);

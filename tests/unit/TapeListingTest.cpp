@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/HostText.hpp"
 #include "platform/System.hpp"
 #include "tests/support/IndexCheck.hpp"
 #include "tests/unit/TapeFixture.hpp"
@@ -190,33 +191,60 @@ TEST_F(TapeListing, CDPathThatDoesNotFitIsLeftOut) {
   EXPECT_EQ(Names(), std::vector<std::string>{std::string(250, 'X') + "\\DOCS\\A"});
 }
 
-TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
-  TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), File("TOP")}));
-  const auto put = [&level](const std::string& name, const std::string& source, const std::string& tapeDir) {
+// Pending work queued as the host queues it: puts from a local folder into
+// the tape folder shown, new folders named in the folder dialog.
+class PendingListing : public TapeTest {
+ protected:
+  void SetUp() override {
+    TapeTest::SetUp();
+    Settings.SituatedLocally = true;
+    startFolder_ = sys::GetCurrentDirectory();
+  }
+  void TearDown() override {
+    sys::SetCurrentDirectory(startFolder_);
+    TapeTest::TearDown();
+  }
+  void Put(const std::string& name, const std::string& source, const std::string& tapeDir) {
+    ASSERT_TRUE(Level().SetDirectory(tapeDir, 0));
+    ASSERT_TRUE(sys::SetCurrentDirectory(source));
     PluginPanelItem item{};
     std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", name.c_str());
     item.FindData.nFileSizeLow = 77;
     item.FindData.dwFileAttributes = 0x20;
     char description[] = "source's own";
     item.Description = description;
-    level.Work().AddPut(item, source, tapeDir);
-  };
-  const auto folder = [&level](const std::string& name, const std::string& parent) {
-    level.Work().AddFolder(name, parent);
-  };
-  put("new.txt", "C:\\SRC\\", "DOCS");
-  put("root.txt", "C:\\SRC\\", "");
-  folder("NEW", "DOCS");
-  folder("OTHER", "");
-  put("late.txt", "D:\\", "DOCS");
+    EXPECT_TRUE(Level().PutFiles(&item, 1, 0, 0));
+  }
+  void Folder(const std::string& name, const std::string& parent) {
+    ASSERT_TRUE(Level().SetDirectory(parent, 0));
+    host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, name);
+      return 4;
+    });
+    std::string made;
+    EXPECT_EQ(Level().MakeDirectory(made, 0), 1);
+  }
 
-  ASSERT_TRUE(level.SetDirectory("DOCS", 0));
+ private:
+  std::string startFolder_;
+};
+
+TEST_F(PendingListing, PendingPutsAndFoldersComeFirst) {
+  Open(TapeOf({File("DOCS\\README.TXT"), Dir("DOCS\\SUB"), File("TOP")}));
+  const std::string source = files.MakeFolder("SRC"), other = files.MakeFolder("OTHER");
+  Put("new.txt", source, "DOCS");
+  Put("root.txt", source, "");
+  Folder("NEW", "DOCS");
+  Folder("OTHER", "");
+  Put("late.txt", other, "DOCS");
+
+  ASSERT_TRUE(Level().SetDirectory("DOCS", 0));
   const auto items = Items();
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(item.fileName);
   EXPECT_EQ(names, (std::vector<std::string>{"new.txt", "late.txt", "NEW", "SUB", "README.TXT"}));
-  EXPECT_EQ(items[0].description, "from C:\\SRC\\");
-  EXPECT_EQ(items[1].description, "from D:\\");
+  EXPECT_EQ(items[0].description, "from " + source + "\\");
+  EXPECT_EQ(items[1].description, "from " + other + "\\");
   EXPECT_EQ(items[0].size, 77u);
   EXPECT_EQ(items[0].flags, 0u);
   EXPECT_EQ(items[2].attributes, 0x10u);
@@ -227,30 +255,37 @@ TEST_F(TapeListing, PendingPutsAndFoldersComeFirst) {
   EXPECT_EQ(items[2].lastAccessTime, 0u);
   // Pending items keep their descriptions in a file search.
   const auto found = Items(OPM_FIND);
-  EXPECT_EQ(found[0].description, "from C:\\SRC\\");
+  EXPECT_EQ(found[0].description, "from " + source + "\\");
   EXPECT_EQ(found[2].description, MsgText(msg::PendingFolderDescription));
   EXPECT_EQ(found[4].description, std::nullopt);
 }
 
-TEST_F(TapeListing, PendingFoldersAreEnteredBeforeTheCatalogue) {
+TEST_F(PendingListing, PendingFoldersAreEnteredBeforeTheCatalogue) {
   TTapeLevel& level = Open(TapeOf({File("DOCS\\README.TXT"), File("TOP")}));
-  for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
-           {"NEW", ""}, {"SUB", "NEW"}, {"DEEP", "NEW\\"}, {"DOCS", ""}, {"", ""}}) {
-    level.Work().AddFolder(name, parent);
-  }
-  level.Work().AddPut(PluginPanelItem{}, "C:\\", "NEW");
+  Folder("NEW", "");
+  Folder("SUB", "NEW");
+  Folder("DEEP", "NEW\\SUB");
+  Folder("DOCS", "");
+  Put("P.TXT", files.Folder(), "NEW");
 
   ASSERT_TRUE(level.SetDirectory("NEW", 0));
   EXPECT_EQ(PositionOf(level), (refwalk::Position{"NEW", 0, -1, 0}));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"", "SUB"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"P.TXT", "SUB"}));
   EXPECT_TRUE(level.SetDirectory("NEW\\SUB", 0));
+  EXPECT_EQ(Names(), std::vector<std::string>{"DEEP"});
+  EXPECT_TRUE(level.SetDirectory("NEW\\SUB\\DEEP", 0));
   EXPECT_TRUE(Names().empty());
-  EXPECT_TRUE(level.SetDirectory("NEW\\DEEP", 0));  // a parent ending in "\" gets no second one
   // A pending folder hides the catalogue directory of the same path.
   ASSERT_TRUE(level.SetDirectory("DOCS", 0));
   EXPECT_EQ(PositionOf(level).dirFirstFile, -1);
   EXPECT_TRUE(Names().empty());
-  // An empty name matches nothing, not even the root's empty path.
   ASSERT_TRUE(level.SetDirectory("", 0));
   EXPECT_EQ(PositionOf(level).dirFirstFile, 0);
+}
+
+// A parent ending in "\" gets no second one.
+TEST(PendingFolder, PathIsTheNameUnderItsParent) {
+  EXPECT_EQ((PendingFolder{"DEEP", "NEW\\"}).Path(), "NEW\\DEEP");
+  EXPECT_EQ((PendingFolder{"DEEP", "NEW"}).Path(), "NEW\\DEEP");
+  EXPECT_EQ((PendingFolder{"NEW", ""}).Path(), "NEW");
 }

@@ -95,8 +95,15 @@ TEST_F(TapePanelInfo, CDAtTheRootReportsTheInstancePath) {
 TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   TTapeLevel& level = Open(tdr::Tape{});
   host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
-  level.Work().AddFolder(std::string(300, 'D'), "");
-  ASSERT_TRUE(plugin->SetDirectory(std::string(300, 'D'), 0));
+  // The longest folder name the host's buffer takes.
+  const std::string name(NM - 1, 'D');
+  host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
+    CopyToField(items[2].Data, name);
+    return 4;
+  });
+  std::string made;
+  ASSERT_EQ(level.MakeDirectory(made, 0), 1);
+  ASSERT_TRUE(plugin->SetDirectory(name, 0));
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   EXPECT_EQ(std::strlen(info.InfoLines[1].Text), 79u);

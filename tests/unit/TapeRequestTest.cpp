@@ -8,7 +8,10 @@
 #include <functional>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "common/Common.hpp"
@@ -17,6 +20,7 @@
 #include "host/FARLang.hpp"
 #include "levels/CommandToolU.hpp"
 #include "lang/Msg.hpp"
+#include "levels/RequestFile.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
@@ -49,6 +53,7 @@ class TapeRequestTest : public ::testing::Test {
                   {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
                   {msg::RequestDismount, "DISMOUNT"},
                   {msg::PendingGetDescription, "Queued from tape %s"},
+                  {msg::PendingPutDescription, "Queued from %s"},
                   {msg::PlaceRequestTitle, "Request for tape %s"}};
     Settings = TSettings{};
     Settings.SituatedLocally = false;
@@ -66,6 +71,26 @@ class TapeRequestTest : public ::testing::Test {
   void TearDown() override {
     sys::SetCurrentDirectory(startFolder);
     plugin.reset();
+  }
+  // The pending items the host is shown: puts and new folders listed in the
+  // current tape folder (first), gets among a destination's files.
+  std::vector<PluginPanelItem> Listed() {
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_TRUE(level->GetFindData(&items, &count, 0));
+    std::vector<PluginPanelItem> listed(items, items + count);
+    level->FreeFindData(items, count);
+    for (PluginPanelItem& item : listed) item.Description = nullptr;
+    return listed;
+  }
+  std::vector<PluginPanelItem> VirtualIn(const std::string& destination) {
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_TRUE(level->GetVirtualFindData(&items, &count, destination));
+    std::vector<PluginPanelItem> listed(items, items + count);
+    FreePanelItems(items, count);
+    for (PluginPanelItem& item : listed) item.Description = nullptr;
+    return listed;
   }
   // The request files of the folder and their content.
   std::vector<std::string> Requests() {
@@ -134,7 +159,8 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
     names.push_back(name);
   }
   std::vector<std::string> recorded;
-  for (const PendingFolder& folder : level->Work().Folders()) recorded.push_back(folder.name);
+  for (const PluginPanelItem& item : Listed()) recorded.push_back(FieldText(item.FindData.cFileName));
+  recorded.resize(2);
   EXPECT_EQ(recorded, names);
 
   char owner[] = "owner";
@@ -144,7 +170,7 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   put.CustomColumnData = reinterpret_cast<char**>(&put);
   ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_TRUE(level->PutFiles(&put, 1, 0, 0));
-  const PluginPanelItem kept = level->Work().Puts()[0].item;
+  const PluginPanelItem kept = Listed().at(0);
   EXPECT_TRUE(kept.Owner == nullptr);
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
@@ -222,26 +248,64 @@ TEST_F(TapeRequestTest, AHostThatWritesPathsWithSlashesIsShownThemSo) {
   EXPECT_EQ(host.messages[0].items[2], "E:/OUT");
 }
 
+// A rule changed after the get was queued translates its destination into
+// a path that no request line can carry: the box names the value and the
+// rule and offers no Retry, which could never succeed; nothing is written
+// and the work stays. Its Configure button opens the request settings.
+TEST_F(TapeRequestTest, AValueNoRequestCanCarryIsNamedWithoutARetry) {
+  PluginPanelItem get = Item("AB.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
+  Settings.DriveLettersSubstitution[0] = "E:\\OUT=R:\\O<UT";
+  for (const int answer : {1, 0}) {
+    host.messages.clear();
+    host.dialogs.clear();
+    host.messageAnswers = {answer};
+    host.dialogAnswers = {[](FarDialogItem*, int) { return -1; }};
+    host.menuAnswers = {0};
+    EXPECT_FALSE(level->PlaceRequest());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].helpTopic, "RequestProblems");
+    EXPECT_EQ(host.messages[0].flags, unsigned{FMSG_WARNING});
+    EXPECT_EQ(host.messages[0].items,
+              (std::vector<std::string>{MsgText(msg::RequestProblemsTitle), MsgText(msg::RequestUncarriable),
+                                        "R:\\O<UT\\", MsgText(msg::RequestUncarriableRule),
+                                        MsgText(msg::RequestConfigure), MsgText(msg::Cancel)}));
+    EXPECT_EQ(host.dialogs.size(), answer == 0 ? 1u : 0u);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(level->PendingCount(), 1);
+  }
+}
+
+#ifndef _WIN32
+// The file cannot be written the first time (a file size limit of 0), and
+// is written on Retry: the request is handed on once.
 TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   PluginPanelItem get = Item("AB.TXT", "", 0x20, CatalogueEntryFlag);
   host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
   EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
-  // A rule changed after the get was queued translates its destination into
-  // a path that no request line can carry; the user mends the rule while the
-  // write problem is shown, then retries.
-  Settings.DriveLettersSubstitution[0] = "E:\\OUT=R:\\O<UT";
+  struct ::rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct ::rlimit none = before;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
   host.onMessage = [&](const MessageCall& call) {
-    if (call.helpTopic == "RequestProblems") Settings.DriveLettersSubstitution[0] = "=";
+    if (call.helpTopic == "RequestProblems") ::setrlimit(RLIMIT_FSIZE, &before);
   };
   host.messageAnswers = {0};
   host.menuAnswers = {0};
-  EXPECT_TRUE(level->PlaceRequest());
+  const bool placed = level->PlaceRequest();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(placed);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].items[1], MsgText(msg::RequestFileUnwritable));
+  EXPECT_EQ(host.messages[0].items[3], MsgText(msg::Retry));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
-  EXPECT_EQ(level->FileName(), catalogue);
 }
+#endif
 
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
@@ -265,10 +329,7 @@ using testpaths::ProgramFolder;
 // request could be lost, written elsewhere, misread or wrongly judged.
 TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
   const std::string dir = folder.Folder();
-  const auto queueFolder = [&] {
-    level->Work().Clear();
-    level->Work().AddFolder("NEW", "");
-  };
+  const std::string request = "MAKEDIR <> <NEW>\r\n";
   struct Row {
     const char* what;
     std::function<void()> check;
@@ -276,9 +337,8 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
   const Row rows[] = {
       {"a name taken meanwhile is never replaced: the next number is taken",
        [&] {
-         queueFolder();
          const std::string taken = folder.Save("HOST.000", "theirs", false);
-         level->WriteRequestFile(taken);
+         EXPECT_EQ(WriteRequestFile(taken, request), dir + "\\HOST.001");
          EXPECT_EQ(sys::ReadSharedFile(taken), "theirs");
          EXPECT_EQ(sys::ReadSharedFile(dir + "\\HOST.001"), "MAKEDIR <> <NEW>\r\n");
          EXPECT_FALSE(sys::NameExists(dir + "\\HOST.000.TMP"));
@@ -286,20 +346,24 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
 #ifndef _WIN32
       {"a link at the temporary name is never written through",
        [&] {
-         queueFolder();
          ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\LINKED.000.TMP").c_str()), 0);
-         level->WriteRequestFile(dir + "\\LINKED.000");
+         EXPECT_EQ(WriteRequestFile(dir + "\\LINKED.000", request), dir + "\\LINKED.001");
          EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
          EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.001"), "MAKEDIR <> <NEW>\r\n");
        }},
       {"a link at a request name holds that name when the name is chosen",
        [&] {
-         queueFolder();
+         host.dialogAnswers = {[](FarDialogItem* items, int) {
+           CopyToField(items[2].Data, "NEW");
+           return 4;
+         }};
+         std::string made;
+         ASSERT_EQ(level->MakeDirectory(made, 0), 1);
          const std::string base = sys::GetComputerName(16).value_or("BUG").substr(0, 8);
          ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\" + base + ".000").c_str()), 0);
          host.menuAnswers = {0};
          EXPECT_TRUE(level->PlaceRequest());
-         EXPECT_EQ(level->RequestFileName(), dir + "\\" + base + ".001");
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\" + base + ".001"), request);
          EXPECT_TRUE(sys::NameExists(dir + "\\" + base + ".000"));
          EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
        }},
@@ -439,7 +503,7 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
       EXPECT_TRUE(host.messages.empty());
       EXPECT_EQ(level->PendingCount(), 2);
       if (row.kind != MakeDir && level->PendingCount() == 2) {
-        const PluginPanelItem& kept = row.kind == Get ? level->Work().Gets()[1].item : level->Work().Puts()[0].item;
+        const PluginPanelItem kept = row.kind == Get ? VirtualIn(row.text + "\\").at(0) : Listed().at(0);
         const DWORD userData = kept.UserData, flags = kept.Flags;  // packed fields
         EXPECT_EQ(userData, 0u);
         EXPECT_EQ(flags, row.kind == Get ? CatalogueEntryFlag : 0u);
@@ -460,7 +524,6 @@ TEST_F(TapeRequestTest, OnlyWorkThatTheToolTakesIsQueued) {
     EXPECT_EQ(host.messages[0].items, expected);
     EXPECT_EQ(host.messages[0].helpTopic, "Delayed");
     EXPECT_EQ(host.messages[0].flags, unsigned{FMSG_WARNING});
-    ASSERT_EQ(level->Work().Gets().size(), 1u);
-    EXPECT_EQ(level->Work().Gets()[0].destination, "E:\\BEFORE\\");
+    EXPECT_EQ(VirtualIn("E:\\BEFORE\\").size(), 1u);
   }
 }
