@@ -1,6 +1,7 @@
 // Running the command tool in the host's console.
 #include <cstddef>
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"

@@ -1,4 +1,4 @@
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 
 #include <optional>
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "lang/Msg.hpp"
 #include "far2l/Adapter.hpp"

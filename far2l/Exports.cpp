@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
 #include "far2l/Adapter.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "levels/PendingWork.hpp"
 
 // The patterns of the request lines (the language file's messages 197 to

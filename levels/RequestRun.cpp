@@ -1,5 +1,6 @@
-#include "levels/CommandToolU.hpp"
+#include "levels/RequestRun.hpp"
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"

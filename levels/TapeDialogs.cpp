@@ -4,7 +4,7 @@
 
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 

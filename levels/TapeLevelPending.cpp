@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/TapeDialogs.hpp"

@@ -5,10 +5,10 @@
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
-#include "levels/CommandToolU.hpp"
+#include "levels/RequestRun.hpp"
 #include "levels/RequestComposer.hpp"
 #include "levels/RequestFile.hpp"
 #include "levels/TapeDialogs.hpp"

@@ -7,7 +7,7 @@
 // Its code lives in several files by concern: TapeLevelU.cpp (the
 // catalogue file: loading, giving back, reading again), TapeListing.cpp
 // (navigation and listing), TapePanelInfo.cpp (panel information, keys),
-// TapePendingU.cpp (queuing work) and TapeRequestU.cpp (placing requests).
+// TapeLevelPending.cpp (queuing work) and TapeLevelRequest.cpp (placing requests).
 // What it asks and shows is in TapeDialogs; whether work can be queued in
 // WorkAcceptance; a request is composed by RequestComposer and written by
 // RequestFile.

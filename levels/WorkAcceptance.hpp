@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "host/FARIntf.hpp"
 
 // Why work is not queued; the value is the one refused.

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
-#include "levels/CommandToolU.hpp"
+#include "levels/RequestRun.hpp"
 #include "levels/Instance.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"

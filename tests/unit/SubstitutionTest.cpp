@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ConfigU.hpp"
-#include "config/SubstitutionU.hpp"
+#include "config/DriveLetterRules.hpp"
 #include "tests/unit/FakeHost.hpp"
 
 namespace {

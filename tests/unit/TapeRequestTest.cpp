@@ -14,11 +14,12 @@
 #include <csignal>
 #endif
 
+#include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
-#include "levels/CommandToolU.hpp"
+#include "levels/RequestRun.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RequestFile.hpp"
 #include "levels/TapeLevelU.hpp"
