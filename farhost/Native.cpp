@@ -92,7 +92,7 @@ std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8) {
 std::string OemCodePageName() { return std::to_string(GetOEMCP()); }
 
 std::optional<std::string> CodePageSetupProblem() {
-  const std::pair<const char*, UINT> variables[] = {{"FARHOST_OEMCP", GetOEMCP()}, {"FARHOST_ACP", GetACP()}};
+  const std::pair<const char*, UINT> variables[] = {{"MURVEK_OEMCP", GetOEMCP()}, {"MURVEK_ACP", GetACP()}};
   for (const auto& [name, system] : variables) {
     auto problem =
         CodePageVariableProblem(name, [name = name, system = system](unsigned value) -> std::optional<std::string> {
@@ -201,7 +201,7 @@ std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8) {
 std::string OemCodePageName() { return std::to_string(sys::GetOEMCP()); }
 
 std::optional<std::string> CodePageSetupProblem() {
-  for (const char* name : {"FARHOST_OEMCP", "FARHOST_ACP"}) {
+  for (const char* name : {"MURVEK_OEMCP", "MURVEK_ACP"}) {
     auto problem = CodePageVariableProblem(name, [name](unsigned value) -> std::optional<std::string> {
       if (sys::detail::IsSupportedCodePage(value)) return std::nullopt;
       return std::string(name) + "=" + std::to_string(value) +

@@ -25,7 +25,7 @@ std::optional<std::string> FirstCharacterOemLacks(std::string_view utf8);
 // The OEM code page's number as text, for messages.
 std::string OemCodePageName();
 
-// Why FARHOST_OEMCP or FARHOST_ACP cannot be used: not a number, or a code
+// Why MURVEK_OEMCP or MURVEK_ACP cannot be used: not a number, or a code
 // page the platform layer does not support (POSIX), or one that differs
 // from the system's (Windows, where the system's pair is used); nothing
 // when they are unset or fine.

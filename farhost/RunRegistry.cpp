@@ -220,7 +220,7 @@ bool RunRegistry::Begin(std::string* error) {
     }
   }
   // The platform layer reads the variable at every registry operation.
-  setenv("FARHOST_REGISTRY", impl_->file.c_str(), 1);
+  setenv("MURVEK_REGISTRY", impl_->file.c_str(), 1);
   return true;
 }
 

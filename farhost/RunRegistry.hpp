@@ -2,7 +2,7 @@
 // settings under HKEY_CURRENT_USER; with a file given, that is the file,
 // read at the start and holding every change at the end, on both targets:
 //   POSIX: the platform layer keeps HKEY_CURRENT_USER in a REGEDIT4 file
-//          named by FARHOST_REGISTRY, so the run points it at FILE.
+//          named by MURVEK_REGISTRY, so the run points it at FILE.
 //   Windows: HKEY_CURRENT_USER of this process is redirected to a private
 //          key (Software\farhost\run-<pid> of the real one) that is filled
 //          from FILE at the start, written back to FILE at the end and then

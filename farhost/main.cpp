@@ -33,8 +33,8 @@ options (none takes an empty value):
   --script FILE       the scenario to run (scripted mode; UTF-8 text)
   --lang NAME         language of the messages served by GetMsg (English)
   --registry FILE     the run's HKEY_CURRENT_USER lives in FILE (REGEDIT4);
-                      without it: the user's own registry ($FARHOST_REGISTRY,
-                      else $XDG_CONFIG_HOME or ~/.config, farhost/user.reg;
+                      without it: the user's own registry ($MURVEK_REGISTRY,
+                      else $XDG_CONFIG_HOME or ~/.config, murvek/user.reg;
                       the real one on Windows)
   --clear-registry    start from an empty registry instead of FILE's content
   --transcript FILE   write the transcript (JSON lines) to FILE; - for stdout.
@@ -46,8 +46,8 @@ options (none takes an empty value):
 
 Before the first line runs: the scenario is read and every line checked,
 the module is loaded once, the registry file is read whole (a file with a
-line it cannot read is refused and left as it is), FARHOST_OEMCP and
-FARHOST_ACP (POSIX: the OEM and ANSI code pages, 866 and 1251 by default;
+line it cannot read is refused and left as it is), MURVEK_OEMCP and
+MURVEK_ACP (POSIX: the OEM and ANSI code pages, 866 and 1251 by default;
 single-byte pages only; on Windows the system's) are checked.
 
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):

@@ -1,5 +1,5 @@
 // OEM and ANSI code pages over iconv, with the reference pair 866/1251
-// unless FARHOST_OEMCP / FARHOST_ACP name others or a host chooses the OEM
+// unless MURVEK_OEMCP / MURVEK_ACP name others or a host chooses the OEM
 // page (UseOemCodePage).
 #include <locale.h>
 #include <wctype.h>
@@ -219,7 +219,7 @@ std::atomic<unsigned> chosenOemCodePage{0};
 
 unsigned GetOEMCP() {
   if (const unsigned chosen = chosenOemCodePage.load(std::memory_order_relaxed); chosen != 0) return chosen;
-  static const unsigned codePage = CodePageFromEnvironment("FARHOST_OEMCP", 866);
+  static const unsigned codePage = CodePageFromEnvironment("MURVEK_OEMCP", 866);
   return codePage;
 }
 
@@ -231,7 +231,7 @@ bool UseOemCodePage(unsigned page) {
   return true;
 }
 unsigned GetACP() {
-  static const unsigned codePage = CodePageFromEnvironment("FARHOST_ACP", 1251);
+  static const unsigned codePage = CodePageFromEnvironment("MURVEK_ACP", 1251);
   return codePage;
 }
 

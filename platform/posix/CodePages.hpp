@@ -1,5 +1,5 @@
 // What the POSIX layer's code pages are made of: for the host stand-in's
-// checks of FARHOST_OEMCP / FARHOST_ACP before a run, and for the layer's
+// checks of MURVEK_OEMCP / MURVEK_ACP before a run, and for the layer's
 // own conversions.
 #pragma once
 

@@ -60,9 +60,9 @@ std::string Separators(std::string text, char from, char to) {
 std::mutex chosenMutex;
 std::optional<StoreFile> chosen;  // by UseSettingsFile
 
-// $FARHOST_REGISTRY, else $XDG_CONFIG_HOME (or ~/.config)/farhost/user.reg.
+// $MURVEK_REGISTRY, else $XDG_CONFIG_HOME (or ~/.config)/murvek/user.reg.
 std::optional<std::string> DefaultRegistryFile() {
-  if (const char* file = std::getenv("FARHOST_REGISTRY"); file != nullptr && *file != '\0') return std::string(file);
+  if (const char* file = std::getenv("MURVEK_REGISTRY"); file != nullptr && *file != '\0') return std::string(file);
   std::string config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
     config = xdg;
@@ -73,7 +73,7 @@ std::optional<std::string> DefaultRegistryFile() {
   } else {
     return std::nullopt;
   }
-  return config + "/farhost/user.reg";
+  return config + "/murvek/user.reg";
 }
 
 std::optional<StoreFile> CurrentStore() {

@@ -188,9 +188,9 @@ check(module_path_the_code_page_lacks 2 "the module's path;which the OEM code pa
   ${info} %OUT%/../€/${module_name})
 check(registry_option_empty 2 "--registry needs a value" EMPTY --registry ${info} %MODULE%)
 check(transcript_option_empty 2 "--transcript needs a value" EMPTY --transcript ${info} %MODULE%)
-check(code_page_garbage 2 "FARHOST_OEMCP;not a code page number" ENV FARHOST_OEMCP=garbage ${info} %MODULE%)
-check(code_page_utf8 2 "FARHOST_OEMCP=65001" ENV FARHOST_OEMCP=65001 ${info} %MODULE%)
-check(code_page_unknown 2 "FARHOST_ACP=99999" ENV FARHOST_ACP=99999 ${info} %MODULE%)
+check(code_page_garbage 2 "MURVEK_OEMCP;not a code page number" ENV MURVEK_OEMCP=garbage ${info} %MODULE%)
+check(code_page_utf8 2 "MURVEK_OEMCP=65001" ENV MURVEK_OEMCP=65001 ${info} %MODULE%)
+check(code_page_unknown 2 "MURVEK_ACP=99999" ENV MURVEK_ACP=99999 ${info} %MODULE%)
 
 # An old transcript never looks current: emptied even when the setup fails.
 file(WRITE ${OUT}/stale.jsonl "{\"seq\":1,\"line\":1,\"event\":\"load\"}\n")

@@ -26,14 +26,14 @@ class SysRegistryTest : public ::testing::Test {
 #ifndef _WIN32
     std::string file = dir / "user.reg";
     std::replace(file.begin(), file.end(), '\\', '/');
-    ::setenv("FARHOST_REGISTRY", file.c_str(), 1);
+    ::setenv("MURVEK_REGISTRY", file.c_str(), 1);
 #endif
     root = "Software\\" + platform_test::UniqueName("MurvekPlatformTest-");
   }
   void TearDown() override {
     EXPECT_TRUE(sys::DeleteRegistryTree(root));
 #ifndef _WIN32
-    ::unsetenv("FARHOST_REGISTRY");
+    ::unsetenv("MURVEK_REGISTRY");
 #endif
   }
 

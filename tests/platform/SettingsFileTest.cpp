@@ -263,10 +263,10 @@ TEST_F(SettingsFileTest, HowTheFileIsChosen) {
 
   // The default file again: the REGEDIT4 one its variable names.
   const std::string reg = folder + "/user.reg";
-  ::setenv("FARHOST_REGISTRY", reg.c_str(), 1);
+  ::setenv("MURVEK_REGISTRY", reg.c_str(), 1);
   sys::UseDefaultSettingsFile();
   ASSERT_TRUE(sys::RegistryKey::Create("Software\\Murvek")->SetString("B", "2"));
-  ::unsetenv("FARHOST_REGISTRY");
+  ::unsetenv("MURVEK_REGISTRY");
   EXPECT_NE(sys::ReadSharedFile(dir / "user.reg").value_or("").find("\"B\"=\"2\""), std::string::npos);
 
   // A REGEDIT4 file named like the INI one.

@@ -116,7 +116,7 @@ TEST_F(SettingsTest, WritingCreatesTheSection) {
 // read) is neither read nor rewritten: the settings take their defaults,
 // saving fails with a message, and the file stays as it was.
 TEST_F(SettingsTest, PosixARefusedRegistryFileGivesDefaultsAndCannotBeWritten) {
-  const char* file = std::getenv("FARHOST_REGISTRY");
+  const char* file = std::getenv("MURVEK_REGISTRY");
   ASSERT_NE(file, nullptr);
   const std::string saved = sys::ReadSharedFile(file).value_or("");
   const std::string refused = "REGEDIT4\n\n[HKEY_CURRENT_USER" + host.SectionPath() +

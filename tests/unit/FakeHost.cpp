@@ -22,7 +22,7 @@ void UseTestRegistryFile() {
     for (char& c : file) {
       if (c == '\\') c = '/';
     }
-    ::setenv("FARHOST_REGISTRY", file.c_str(), 1);
+    ::setenv("MURVEK_REGISTRY", file.c_str(), 1);
     return true;
   }();
   (void)set;
