@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/System.hpp"
+#include "tests/platform/ConcurrentWriters.hpp"
 #include "tests/platform/TempFolder.hpp"
 
 namespace {
@@ -140,24 +141,7 @@ TEST_F(SysRegistryTest, OpenKeysFollowChangesAndDeletions) {
 
 // Each change locks, reads, writes aside and renames: writers in parallel
 // lose nothing. (Windows' registry is the system's own.)
-TEST_F(SysRegistryTest, PosixConcurrentWritersLoseNothing) {
-  ASSERT_TRUE(sys::RegistryKey::Create(root));
-  constexpr int kPerThread = 30;
-  auto writeMany = [this](int thread) {
-    auto key = sys::RegistryKey::Open(root);
-    ASSERT_TRUE(key);
-    for (int i = 0; i < kPerThread; ++i) {
-      EXPECT_TRUE(key->SetString("t" + std::to_string(thread) + "-" + std::to_string(i), std::to_string(i)));
-    }
-  };
-  std::thread first(writeMany, 1);
-  std::thread second(writeMany, 2);
-  first.join();
-  second.join();
-  auto key = sys::RegistryKey::Open(root);
-  ASSERT_TRUE(key);
-  EXPECT_EQ(key->ValueNames().size(), 2u * kPerThread);
-}
+TEST_F(SysRegistryTest, PosixConcurrentWritersLoseNothing) { ExpectConcurrentWritersLoseNothing(root); }
 
 TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
   const std::string key = "HKEY_CURRENT_USER\\" + root + "\\Imported";

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/System.hpp"
+#include "tests/platform/ConcurrentWriters.hpp"
 #include "tests/platform/TempFolder.hpp"
 
 namespace {
@@ -235,22 +236,7 @@ TEST_F(SettingsFileTest, ReplacesTheFileWholeThroughALinkKeepingItsMode) {
 
 // Each change locks, reads, writes aside and renames: writers in parallel
 // lose nothing.
-TEST_F(SettingsFileTest, ConcurrentWritersLoseNothing) {
-  ASSERT_TRUE(sys::RegistryKey::Create("MURVEK"));
-  constexpr int kPerThread = 30;
-  auto writeMany = [](int thread) {
-    auto key = sys::RegistryKey::Open("MURVEK");
-    ASSERT_TRUE(key);
-    for (int i = 0; i < kPerThread; ++i) {
-      EXPECT_TRUE(key->SetString("t" + std::to_string(thread) + "-" + std::to_string(i), std::to_string(i)));
-    }
-  };
-  std::thread first(writeMany, 1);
-  std::thread second(writeMany, 2);
-  first.join();
-  second.join();
-  EXPECT_EQ(sys::RegistryKey::Open("MURVEK")->ValueNames().size(), 2u * kPerThread);
-}
+TEST_F(SettingsFileTest, ConcurrentWritersLoseNothing) { ExpectConcurrentWritersLoseNothing("MURVEK"); }
 
 TEST_F(SettingsFileTest, HowTheFileIsChosen) {
   EXPECT_FALSE(sys::UseSettingsFile("relative/config.ini", sys::SettingsForm::Ini));
