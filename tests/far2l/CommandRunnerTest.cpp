@@ -73,7 +73,7 @@ class CommandRunnerTest : public testing::Test {
     } else {
       ::unsetenv("TMPDIR");
     }
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0) << "could not remove " << folder_;
   }
 
   // A file with the execute bit.

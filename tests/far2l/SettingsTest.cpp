@@ -74,7 +74,8 @@ class StartSettingsTest : public testing::Test {
     // The process's own platform: back as the other tests expect it.
     sys::UseOemCodePage(866);
     sys::UseDefaultSettingsFile();
-    std::system(("chmod -R u+w '" + config_ + "'; rm -rf '" + config_ + "'").c_str());
+    EXPECT_EQ(std::system(("chmod -R u+w '" + config_ + "' 2>/dev/null; rm -rf '" + config_ + "'").c_str()), 0)
+        << "could not remove " << config_;
   }
 
   void WriteFile(const std::string& path, const std::string& text) {
