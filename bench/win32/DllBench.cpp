@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::function<void()>> jobs;
     jobs["load/read-file"] = [&] { dllbench::RawRead(large.file); };
+    // Not a figure: the platform layer's share of the load.
+    jobs["load/platform-read"] = [&] { sys::ReadSharedFile(large.file); };
     jobs["load/dll-open"] = [&] { dll.Close(dll.Open(large.file, Head(large.bytes))); };
     for (const auto& [name, tape] : tapes) {
       jobs[name + "/reference"] = [&tape = tape] { ReferencePass(tape.bytes, TapeLevelOf(*tape.plugin)); };

@@ -46,21 +46,9 @@ bool IsDiskFile(HANDLE handle) {
 
 bool IsTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
-// Reads into data from offset filled until it is full or the file ends;
-// gives the bytes now held, nullopt when a read fails.
-std::optional<std::size_t> ReadInto(HANDLE file, std::string& data, std::size_t filled) {
-  while (filled < data.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(file, data.data() + filled, want, &got, nullptr)) return std::nullopt;
-    if (got == 0) break;
-    filled += got;
-  }
-  return filled;
-}
-
 // One buffer of the file's size, read in place: a catalogue is copied once.
-// A file that grew meanwhile is read on to its end or the limit.
+// A file that grew meanwhile is read on to its end or the limit, through a
+// small buffer: the probe for the end does not move what was read.
 std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
   FileHandle file(OpenShared(path));
   LARGE_INTEGER size;
@@ -68,15 +56,23 @@ std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit
   std::string data;
   limit = std::min(limit, data.max_size());
   data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(size.QuadPart))));
-  std::optional<std::size_t> filled = ReadInto(file.get(), data, 0);
-  while (filled && *filled == data.size() && data.size() < limit) {
-    data.resize(data.size() + std::min<std::size_t>(limit - data.size(), 65536));
-    std::optional<std::size_t> more = ReadInto(file.get(), data, *filled);
-    if (more && *more == *filled) break;  // at the end
-    filled = more;
+  std::size_t filled = 0;
+  while (filled < data.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), data.data() + filled, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    filled += got;
   }
-  if (!filled) return std::nullopt;
-  data.resize(*filled);
+  data.resize(filled);
+  char buffer[65536];
+  while (data.size() < limit) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - data.size()));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    data.append(buffer, got);
+  }
   return data;
 }
 
