@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
       jobs[name + "/reference"] = [&tape = tape] { ReferencePass(tape.bytes, TapeLevelOf(*tape.plugin)); };
       jobs[name + "/dll-walk"] = [&dll, &tape = tape] { dll.Walk(tape.handle); };
     }
-    const std::map<std::string, double> t = BestTimes(jobs, 5);
+    const std::map<std::string, double> t = BestTimes(jobs, 15);
     for (const auto& [name, time] : t) std::printf("%-20s %10.1f ms\n", name.c_str(), time * 1000);
 
     const struct {
