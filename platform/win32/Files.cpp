@@ -46,10 +46,25 @@ bool IsDiskFile(HANDLE handle) {
 
 bool IsTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
+// One buffer of the file's size, read in place: a catalogue is copied once.
+// A file that grew meanwhile is read on to its end or the limit, through a
+// small buffer: the probe for the end does not move what was read.
 std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
   FileHandle file(OpenShared(path));
-  if (!file.ok() || !IsDiskFile(file.get())) return std::nullopt;
+  LARGE_INTEGER size;
+  if (!file.ok() || !IsDiskFile(file.get()) || !::GetFileSizeEx(file.get(), &size)) return std::nullopt;
   std::string data;
+  limit = std::min(limit, data.max_size());
+  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(size.QuadPart))));
+  std::size_t filled = 0;
+  while (filled < data.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), data.data() + filled, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    filled += got;
+  }
+  data.resize(filled);
   char buffer[65536];
   while (data.size() < limit) {
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - data.size()));

@@ -273,9 +273,13 @@ setup_package() {
   install_missing
 }
 
+# The shipped DLL's figures are taken under Wine in the Russian locale.
 setup_bench() {
-  need_native; need_gtest; need_benchmark
+  need_native; need_gtest; need_benchmark; need_cross; need_wine
+  command -v locale-gen >/dev/null || missing+=(locales)
   install_missing
+  ensure_i386
+  ensure_locale
 }
 
 setup_fuzz() {
