@@ -5,6 +5,7 @@
 
 #include "common/ScreenPath.hpp"
 #include "host/Failure.hpp"
+#include "levels/FileSizeSums.hpp"
 
 using namespace catalogue;
 
@@ -48,24 +49,6 @@ bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
     if (c != upper[i]) return false;
   }
   return true;
-}
-
-// The sum of the sizes of file records 0 to count - 1 that lie in the
-// loaded bytes (the others read as zero).
-std::uint64_t SumOfSizes(const std::string& bytes, std::uint64_t count) {
-  const CatalogueView view(bytes);
-  const std::uint64_t tableBytes = bytes.size() > kHeaderSize ? bytes.size() - kHeaderSize : 0;
-  const std::uint64_t whole = std::min<std::uint64_t>(count, tableBytes / kFileRecordSize);
-  std::uint64_t total = 0;
-  const char* record = bytes.data() + kHeaderSize;
-  for (std::uint64_t k = 0; k < whole; ++k, record += kFileRecordSize) {
-    std::uint32_t size;
-    std::memcpy(&size, record + kEntrySizeField, sizeof size);
-    total += size;
-  }
-  // The record cut by the end of the data: what exists of its size field.
-  if (whole < count) total += view.U32(kHeaderSize + kFileRecordSize * whole + kEntrySizeField);
-  return total;
 }
 
 }  // namespace
@@ -127,21 +110,27 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
   const std::string tooLarge =
       "The catalogue file " + ScreenPath(fileName) + " is damaged: it is larger than a catalogue can be";
   if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseFailure(tooLarge);
-  std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length);
+  FileSizeSums sums;
+  std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length,
+                                                               [&](std::string_view soFar) { sums.Take(soFar); });
   if (!bytes) CannotOpen(fileName);
   if (bytes->size() > kMaxCatalogueBytes) RaiseFailure(tooLarge);
   if (bytes->size() < length) RaiseFailure("Stream read error");
-  return std::make_unique<Catalogue>(std::move(*bytes), stamp);
+  return std::unique_ptr<Catalogue>(new Catalogue(std::move(*bytes), stamp, sums));
 }
 
-Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp) : bytes_(std::move(bytes)), stamp_(stamp) {
+Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp)
+    : Catalogue(std::move(bytes), stamp, FileSizeSums()) {}
+
+Catalogue::Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp, const FileSizeSums& sums)
+    : bytes_(std::move(bytes)), stamp_(stamp) {
   const CatalogueView view(bytes_);
   descrBase_ = view.U32(kOffDescrBase);
   dirTableOffset_ = view.U32(kOffDirTableOffset);
   dirCount_ = static_cast<std::uint16_t>(static_cast<std::int32_t>(view.U32(kOffDirTableSize)) / 40);
   index_.Build(bytes_, dirTableOffset_, dirCount_);
   figures_ = FiguresOf(view.U16(kOffFormatCode), view.U16(kOffLengthSeconds), view.U16(kOffUsedSeconds),
-                       SumOfSizes(bytes_, index_.TotalFiles()));
+                       sums.SumOfFirst(bytes_, index_.TotalFiles()));
 }
 
 bool Catalogue::FileChanged(const std::string& fileName) const {

@@ -42,6 +42,8 @@ struct CatalogueDirectory {
   std::uint16_t fileCount = 0;
 };
 
+class FileSizeSums;
+
 class Catalogue {
  public:
   // Reads a catalogue file (the whole file, or as much as its catalogue
@@ -83,6 +85,10 @@ class Catalogue {
   std::string Description(const CatalogueEntry& entry) const;
 
  private:
+  // sums: what was summed of the file records while the bytes were read;
+  // the rest is summed here.
+  Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp, const FileSizeSums& sums);
+
   std::string bytes_;
   std::optional<sys::FileStamp> stamp_;
   CatalogueFigures figures_;

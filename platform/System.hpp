@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,13 @@ bool RemoveDirectory(const std::string& path);
 // it could block or never end).
 std::optional<std::string> ReadSharedFile(const std::string& path);
 
+// Called while a file is read, after each part, with all that was read so
+// far: a reader can work on each part while it is still in the cache.
+using ReadProgress = std::function<void(std::string_view readSoFar)>;
+
 // Reads at most maxBytes from the start of a file, shared like ReadSharedFile.
-std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes);
+std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes,
+                                                const ReadProgress& progress = {});
 
 // The size of a file in bytes; nullopt when it cannot be opened.
 std::optional<std::uint64_t> GetFileSize(const std::string& path);

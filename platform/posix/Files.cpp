@@ -33,7 +33,7 @@ bool IsDirectory(const std::string& nativePath) {
 
 // Reads from an open descriptor until end of file or limit bytes; room for
 // the expected size is made first.
-std::optional<std::string> ReadAll(int fd, std::size_t limit, std::size_t expected) {
+std::optional<std::string> ReadAll(int fd, std::size_t limit, std::size_t expected, const ReadProgress& progress) {
   std::string data;
   data.reserve(std::min(limit, expected));
   char buffer[65536];
@@ -46,20 +46,22 @@ std::optional<std::string> ReadAll(int fd, std::size_t limit, std::size_t expect
     }
     if (got == 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
+    if (progress) progress(data);
   }
   return data;
 }
 
 // Only regular files are read: opening does not wait for a pipe's writer,
 // and a device is refused before anything is read from it.
-std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
+std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit, const ReadProgress& progress = {}) {
   auto native = NativePath(path);
   if (!native) return std::nullopt;
   int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::string> data;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data = ReadAll(fd, limit, static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    data = ReadAll(fd, limit, static_cast<std::size_t>(st.st_size), progress);
   ::close(fd);
   return data;
 }
@@ -147,8 +149,9 @@ std::optional<std::string> ReadSharedFile(const std::string& path) {
   return ReadPrefix(path, std::string().max_size());
 }
 
-std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes) {
-  return ReadPrefix(path, maxBytes);
+std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes,
+                                                const ReadProgress& progress) {
+  return ReadPrefix(path, maxBytes, progress);
 }
 
 std::optional<std::uint64_t> GetFileSize(const std::string& path) {

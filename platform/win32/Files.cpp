@@ -49,20 +49,23 @@ bool IsTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == E
 // One buffer of the file's size, read in place: a catalogue is copied once.
 // A file that grew meanwhile is read on to its end or the limit, through a
 // small buffer: the probe for the end does not move what was read.
-std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit) {
+std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit, const ReadProgress& progress = {}) {
   FileHandle file(OpenShared(path));
   LARGE_INTEGER size;
   if (!file.ok() || !IsDiskFile(file.get()) || !::GetFileSizeEx(file.get(), &size)) return std::nullopt;
   std::string data;
   limit = std::min(limit, data.max_size());
   data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(size.QuadPart))));
+  // Parts small enough to stay in the cache while progress works on them.
+  const std::size_t part = progress ? std::size_t{1} << 18 : std::size_t{1} << 30;
   std::size_t filled = 0;
   while (filled < data.size()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - filled, 1u << 30));
+    const DWORD want = static_cast<DWORD>(std::min(data.size() - filled, part));
     DWORD got = 0;
     if (!::ReadFile(file.get(), data.data() + filled, want, &got, nullptr)) return std::nullopt;
     if (got == 0) break;
     filled += got;
+    if (progress) progress(std::string_view(data.data(), filled));
   }
   data.resize(filled);
   char buffer[65536];
@@ -72,6 +75,7 @@ std::optional<std::string> ReadPrefix(const std::string& path, std::size_t limit
     if (!::ReadFile(file.get(), buffer, want, &got, nullptr)) return std::nullopt;
     if (got == 0) break;
     data.append(buffer, got);
+    if (progress) progress(data);
   }
   return data;
 }
@@ -128,8 +132,9 @@ std::optional<std::string> ReadSharedFile(const std::string& path) {
   return ReadPrefix(path, std::numeric_limits<std::size_t>::max());
 }
 
-std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes) {
-  return ReadPrefix(path, maxBytes);
+std::optional<std::string> ReadSharedFilePrefix(const std::string& path, std::size_t maxBytes,
+                                                const ReadProgress& progress) {
+  return ReadPrefix(path, maxBytes, progress);
 }
 
 std::optional<std::uint64_t> GetFileSize(const std::string& path) {

@@ -1,4 +1,5 @@
 // The catalogue file: recognition, loading, the tape's figures, failures.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "levels/Catalogue.hpp"
 
 #include "host/Failure.hpp"
+#include "levels/FileSizeSums.hpp"
 #include "levels/LevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
@@ -264,4 +266,39 @@ TEST_F(CatalogueLoad, WhatIsNoRegularFileIsRefusedWhenOpened) {
   }
   EXPECT_TRUE(host.viewed.empty());
 #endif
+}
+
+// The sizes summed while a catalogue arrives in parts are the sizes summed
+// over the whole bytes in one pass, for every count the index may ask: up
+// to, across and past a checkpoint, past the bytes, and the record cut by
+// their end.
+TEST(FileSizeSumsTest, PartsGiveTheSumOfOnePass) {
+  constexpr std::uint64_t kRecords = 9000;
+  std::string bytes(catalogue::kFileTable + catalogue::kFileRecordSize * kRecords + 30, '\0');
+  auto sizeAt = [](std::uint64_t k) { return static_cast<std::uint32_t>(k * 2654435761u); };
+  for (std::uint64_t k = 0; k <= kRecords; ++k) {
+    const std::uint32_t size = sizeAt(k);
+    const std::uint64_t field = catalogue::kFileTable + catalogue::kFileRecordSize * k + catalogue::kEntrySizeField;
+    std::memcpy(bytes.data() + field, &size, std::min<std::uint64_t>(4, bytes.size() - field));
+  }
+  auto onePass = [&](std::uint64_t count) {
+    std::uint64_t total = 0;
+    for (std::uint64_t k = 0; k < std::min(count, kRecords); ++k) total += sizeAt(k);
+    // Of the cut record two bytes of its size field exist.
+    if (count > kRecords) total += sizeAt(kRecords) & 0xFFFF;
+    return total;
+  };
+  for (const std::size_t part : {std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+    FileSizeSums sums;
+    for (std::size_t end = std::min(part, bytes.size());; end = std::min(end + part, bytes.size())) {
+      sums.Take(std::string_view(bytes).substr(0, end));
+      if (end == bytes.size()) break;
+    }
+    for (const std::uint64_t count :
+         {0ull, 1ull, 4095ull, 4096ull, 4097ull, 8192ull, 8999ull, 9000ull, 9001ull, 9005ull}) {
+      EXPECT_EQ(sums.SumOfFirst(bytes, count), onePass(count)) << "parts of " << part << ", " << count << " records";
+    }
+  }
+  // Nothing taken while reading: all is summed when asked.
+  EXPECT_EQ(FileSizeSums().SumOfFirst(bytes, 5000), onePass(5000));
 }
