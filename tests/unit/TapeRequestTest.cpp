@@ -371,10 +371,10 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
 #endif
       {"a non-zero exit code whose low byte is 0 is no success",
        [&] {
-         for (int code : {256, 512, static_cast<int>(0xC0000100u)}) {
-           EXPECT_EQ(JudgeExitCode(code), ToolOutcome::NotRun) << code;
+         for (DWORD code : {256u, 512u, 0xC0000100u}) {
+           EXPECT_EQ(JudgeToolEnd({ToolEnd::How::Exited, code}), ToolOutcome::Abnormal) << code;
          }
-         EXPECT_EQ(JudgeExitCode(0), ToolOutcome::Done);
+         EXPECT_EQ(JudgeToolEnd({ToolEnd::How::Exited, 0}), ToolOutcome::Done);
        }},
       {"the request path reaches the tool exactly",
        [&] {
@@ -386,10 +386,14 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
          for (const std::string& name : folders) {
            const std::string request = folder.MakeFolder(name) + "\\MURVEK.000";
            ASSERT_TRUE(sys::WriteNewFile(request, "DISMOUNT\r\n"));
+           // A path with blanks goes in its short form where it has one.
+           const std::string shortForm = sys::GetShortPathName(request);
            RunRequest(plugin.get(), request);
            const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
            sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
-           EXPECT_NE(log.find("avcom-sim: request " + request + "\r\n"), std::string::npos) << log;
+           EXPECT_NE(log.find("avcom-sim: request " + (shortForm.empty() ? request : shortForm) + "\r\n"),
+                     std::string::npos)
+               << log;
          }
        }},
       {"an unquoted program path with blanks runs in the program's folder",
