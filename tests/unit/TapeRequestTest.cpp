@@ -302,6 +302,10 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_TRUE(placed);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].items[1], MsgText(msg::RequestFileUnwritable));
+  // The box names the file that failed: the temporary one, never made.
+  const std::string temporary = TemporaryRequestName(folder.Folder() + "\\", 0);
+  EXPECT_EQ(host.messages[0].items[2], ScreenPath(temporary));
+  EXPECT_FALSE(sys::NameExists(temporary));
   EXPECT_EQ(host.messages[0].items[3], MsgText(msg::Retry));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
@@ -339,18 +343,25 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
       {"a name taken meanwhile is never replaced: the next number is taken",
        [&] {
          const std::string taken = folder.Save("HOST.000", "theirs", false);
-         EXPECT_EQ(WriteRequestFile(taken, request), dir + "\\HOST.001");
+         const RequestWrite write = WriteRequestFile(taken, request);
+         EXPECT_TRUE(write.written);
+         EXPECT_EQ(write.path, dir + "\\HOST.001");
          EXPECT_EQ(sys::ReadSharedFile(taken), "theirs");
          EXPECT_EQ(sys::ReadSharedFile(dir + "\\HOST.001"), "MAKEDIR <> <NEW>\r\n");
-         EXPECT_FALSE(sys::NameExists(dir + "\\HOST.000.TMP"));
+         EXPECT_FALSE(sys::NameExists(TemporaryRequestName(dir + "\\", 0)));
        }},
 #ifndef _WIN32
       {"a link at the temporary name is never written through",
        [&] {
-         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\LINKED.000.TMP").c_str()), 0);
-         EXPECT_EQ(WriteRequestFile(dir + "\\LINKED.000", request), dir + "\\LINKED.001");
+         const std::string temporary = TemporaryRequestName(dir + "\\", 0);
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(temporary).c_str()), 0);
+         const RequestWrite write = WriteRequestFile(dir + "\\LINKED.000", request);
+         EXPECT_TRUE(write.written);
+         EXPECT_EQ(write.path, dir + "\\LINKED.000");
          EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
-         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.001"), "MAKEDIR <> <NEW>\r\n");
+         EXPECT_TRUE(sys::NameExists(temporary));
+         EXPECT_FALSE(sys::NameExists(TemporaryRequestName(dir + "\\", 1)));
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.000"), "MAKEDIR <> <NEW>\r\n");
        }},
       {"a link at a request name holds that name when the name is chosen",
        [&] {
