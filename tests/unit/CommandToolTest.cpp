@@ -36,6 +36,7 @@ class RunRequestTest : public ::testing::Test {
   void SetUp() override {
     Settings = TSettings{};
     Settings.SituatedLocally = true;
+    host.texts = {{msg::AVAbnormalLine, "The Arvid command tool ended abnormally (code %s)."}};
     request = folder.Write("MURVEK.000", "DISMOUNT\r\n");
   }
 

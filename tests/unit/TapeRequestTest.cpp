@@ -4,8 +4,10 @@
 // and language texts with a "%".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -39,6 +41,43 @@ PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attribu
   item.Flags = flags;
   return item;
 }
+
+// The system's temporary folder is another one while the guard lives.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& path) {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      Set(name, testpaths::Native(path));
+    }
+  }
+  ~TemporaryFolder() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) Set(kNames[i], saved_[i].value_or(""));
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  // An empty value removes the variable.
+  static void Set(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value.c_str(), 1);
+    }
+#endif
+  }
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+#endif
+  std::vector<std::optional<std::string>> saved_;
+};
 
 // A remote request folder and one tape with a folder DOCS.
 class TapeRequestTest : public ::testing::Test {
@@ -406,6 +445,39 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
                      std::string::npos)
                << log;
          }
+       }},
+      {"a temporary folder with a blank reaches the tool in its short form, never quoted",
+       [&] {
+         const std::string temporary = folder.MakeFolder("Local Temp");
+         const TemporaryFolder use(temporary);
+         Settings.SituatedLocally = true;
+         Settings.AVComStr = ProgramFolder() + "\\avcom-sim --exit=0 --show-command-line --tapes=" + dir;
+         host.dialogAnswers = {[](FarDialogItem* items, int) {
+           CopyToField(items[2].Data, "NEW");
+           return 4;
+         }};
+         std::string made;
+         ASSERT_EQ(level->MakeDirectory(made, 0), 1);
+         host.menuAnswers = {0};
+         level->PlaceRequest();
+         const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
+         sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
+#ifdef _WIN32
+         // The command line as the tool's contract gives it.
+         const std::string shortFolder = sys::GetShortPathName(temporary);
+         ASSERT_FALSE(shortFolder.empty());
+         EXPECT_EQ(shortFolder.find(' '), std::string::npos) << shortFolder;
+         EXPECT_NE(log.find("avcom-sim: command line " + Settings.AVComStr + " @" + shortFolder + "\\MURVEK.000\r\n"),
+                   std::string::npos)
+             << log;
+#else
+         // One argument, as it is.
+         EXPECT_NE(log.find("avcom-sim: command line --exit=0 --show-command-line --tapes=" + dir + " @" +
+                            Native(temporary) + "/MURVEK.000\r\n"),
+                   std::string::npos)
+             << log;
+#endif
+         EXPECT_EQ(level->PendingCount(), 0);
        }},
       {"an unquoted program path with blanks runs in the program's folder",
        [&] {
