@@ -65,16 +65,20 @@ CommandToolRunner commandRunner = nullptr;
 
 void UseCommandRunner(CommandToolRunner runner) { commandRunner = runner; }
 
-int RunCommandTool(const std::string& commandString, const std::string& argument) {
+ToolEnd RunCommandTool(const std::string& commandString, const std::string& argument) {
   if (commandRunner != nullptr) return commandRunner(commandString, argument);
-  int result = -1;
+  ToolEnd result;
   SavedScreen screen;
   ClearConsole();
   {
     ToolTitle title(GetMsg(msg::AVConsoleTitle));
     std::optional<sys::Process> tool =
         sys::Process::Start(commandString, ToolWorkingDirectory(commandString), {argument});
-    if (tool) result = static_cast<int>(tool->Wait());
+    if (tool) {
+      result.code = tool->Wait();
+      result.how = ToolEnd::How::Exited;
+      if (const std::optional<int> signal = tool->Signal()) result = {ToolEnd::How::Signalled, DWORD(*signal)};
+    }
   }
   screen.Restore();
   return result;

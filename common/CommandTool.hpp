@@ -14,15 +14,30 @@ void ClearConsole();
 // current folder) when the program has none.
 std::string ToolWorkingDirectory(const std::string& commandString);
 
+// How a run of the command tool ended: only an exit code is the tool's own
+// word; a signal or the host's background key is not.
+struct ToolEnd {
+  enum class How {
+    NotStarted,
+    Exited,        // code: the 32-bit exit code
+    Signalled,     // code: the signal that ended it
+    InBackground,  // the host sent it away, it still has the request
+  };
+  How how = How::NotStarted;
+  DWORD code = 0;
+  bool operator==(const ToolEnd&) const = default;
+};
+
 // Runs the command string with one argument in the host's console and waits
-// for it (the argument reaches the tool as one, exactly as given): the host's screen and the console title are saved
-// and restored around the run. Gives the tool's exit code, -1 when it cannot be started.
-int RunCommandTool(const std::string& commandString, const std::string& argument);
+// for it (the argument reaches the tool as one, exactly as given): the
+// host's screen and the console title are saved and restored around the
+// run.
+ToolEnd RunCommandTool(const std::string& commandString, const std::string& argument);
 
 // A host adapter that runs commands its own way (far2l's) gives its runner
 // here, once at the start; RunCommandTool then hands the command and
 // argument to it. Null: the platform's process start again.
-using CommandToolRunner = int (*)(const std::string& commandString, const std::string& argument);
+using CommandToolRunner = ToolEnd (*)(const std::string& commandString, const std::string& argument);
 void UseCommandRunner(CommandToolRunner runner);
 
 // The whole host screen saved, restored once: by Restore or at the latest

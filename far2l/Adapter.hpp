@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/CommandTool.hpp"
 #include "config/ConfigU.hpp"
 #include "far2l/MBIntf.hpp"
 #include "host/FARIntf.hpp"
@@ -117,7 +118,11 @@ TSettingDefaults LinuxSettingDefaults(std::string_view home);
 // terminal, its output visible, far2l's screen back afterwards. The program
 // and the line's words are taken as the platform's process start takes
 // them, the argument stays one word, and every word is quoted for the shell.
-// Gives the exit code, -1 when the program cannot be started.
-int RunCommandInFar2l(const std::string& commandString, const std::string& argument);
+ToolEnd RunCommandInFar2l(const std::string& commandString, const std::string& argument);
+
+// How the tool ended, from what far2l's Execute gave: its shell's status,
+// where 128 + n is signal n (also the tool's own exit code 128 + n, which
+// the shell reports alike), and a stop signal's is far2l's background key.
+ToolEnd ToolEndOfShellStatus(int status);
 
 }  // namespace f2l

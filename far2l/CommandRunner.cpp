@@ -1,4 +1,5 @@
 // The command tool run through far2l's own command execution.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@
 
 namespace f2l {
 namespace {
+
+// 128 + n above the standard signals is taken as the tool's own code.
+constexpr int kLastStandardSignal = 31;
 
 // One word for the shell: single-quoted, each quote closed, escaped and
 // reopened, so nothing in it is read by the shell.
@@ -84,21 +88,32 @@ class StartMarker {
 
 }  // namespace
 
-int RunCommandInFar2l(const std::string& commandString, const std::string& argument) {
-  if (FarStd.Execute == nullptr) return -1;
+ToolEnd ToolEndOfShellStatus(int status) {
+  if (status < 0) return {};
+  const int signal = status - 128;
+  // far2l's key that sends a command to the background stops it first.
+  if (signal == SIGTSTP || signal == SIGSTOP || signal == SIGTTIN || signal == SIGTTOU) {
+    return {ToolEnd::How::InBackground, static_cast<DWORD>(signal)};
+  }
+  if (signal > 0 && signal <= kLastStandardSignal) return {ToolEnd::How::Signalled, static_cast<DWORD>(signal)};
+  return {ToolEnd::How::Exited, static_cast<DWORD>(status)};
+}
+
+ToolEnd RunCommandInFar2l(const std::string& commandString, const std::string& argument) {
+  if (FarStd.Execute == nullptr) return {};
   // As the platform's process start: the program as a process start finds
   // it, the line's words after it, then the argument as one word.
   const std::vector<std::string> words = sys::SplitCommandLine(commandString);
-  if (words.empty() || words.front().empty()) return -1;
+  if (words.empty() || words.front().empty()) return {};
   const std::optional<std::string> program = sys::FindProgram(commandString);
-  if (!program) return -1;
+  if (!program) return {};
 
   std::string native = ".";
   const std::string folder = ToolWorkingDirectory(commandString);
   if (!folder.empty()) {
     native = sys::NativePathName(folder).value_or(std::string());
     struct stat st;
-    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   }
   const StartMarker marker;
   std::string line = "sh -c " + ShellWord(kRunScript) + " sh " + ShellWord(marker.Path()) + " " +
@@ -108,7 +123,7 @@ int RunCommandInFar2l(const std::string& commandString, const std::string& argum
   line += " " + ShellWord(argument);
   // The tool's output shows in far2l's terminal; the script itself does not.
   const int code = FarStd.Execute(line.c_str(), mb::EF_NOCMDPRINT);
-  return marker.Marked() ? -1 : code;
+  return marker.Marked() ? ToolEnd{} : ToolEndOfShellStatus(code);
 }
 
 }  // namespace f2l

@@ -151,9 +151,19 @@ enum Msg : unsigned char {
   // of its own after the first, then the rule it breaks
   RequestUncarriable = 216,
   RequestUncarriableRule = 217,
+
+  // How a run of the command tool ended when it did not give its own
+  // word: stopped, crashed (the code formatted in), or still running in the
+  // background with its request file (the path on a line of its own)
+  AVStoppedLine = 218,
+  AVAbnormalLine = 219,
+  AVWorkKept = 220,
+  AVBackgroundTitle = 221,
+  AVBackgroundLine = 222,
+  AVBackgroundRequest = 223,
 };
 
-inline constexpr int kCount = 218;
+inline constexpr int kCount = 224;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

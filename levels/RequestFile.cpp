@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::size_t kComputerNameBuffer = 16;
 constexpr std::size_t kBaseNameLength = 8;
-constexpr const char* kTemporarySuffix = ".TMP";
 
 // "%s%s.%.3d": the folder, the base name and the number with at least
 // three digits.
@@ -18,18 +17,16 @@ std::string Candidate(const std::string& folder, const std::string& base, unsign
   return folder + base + "." + digits;
 }
 
-// Names are tested without following links: a link, even to nothing,
-// holds its name.
-bool IsFree(const std::string& path) { return !sys::NameExists(path) && !sys::NameExists(path + kTemporarySuffix); }
-
-// The first number from first on whose request file is free, stepping over
-// the names that a request being written holds for a moment.
+// The first number from first on whose request file is free. Names are
+// tested without following links: a link, even to nothing, holds its name.
 std::string FreeNameFrom(const std::string& folder, const std::string& base, unsigned first) {
   for (unsigned number = first;; ++number) {
     std::string path = Candidate(folder, base, number);
-    if (IsFree(path)) return path;
+    if (!sys::NameExists(path)) return path;
   }
 }
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
 // The free request name after path, which Candidate formed.
 std::string NextFreeName(const std::string& path) {
@@ -37,6 +34,19 @@ std::string NextFreeName(const std::string& path) {
   const std::size_t folderEnd = path.find_last_of('\\', dot) + 1;
   const unsigned number = static_cast<unsigned>(std::stoul(path.substr(dot + 1)));
   return FreeNameFrom(path.substr(0, folderEnd), path.substr(folderEnd, dot - folderEnd), number + 1);
+}
+
+// The request's bytes in a temporary file of its own, made new; what a
+// failure names when none could be made.
+RequestWrite WriteTemporary(const std::string& folder, const std::string& bytes) {
+  std::string temporary;
+  for (unsigned number = 0; number <= kLastTemporary; ++number) {
+    temporary = TemporaryRequestName(folder, number);
+    const sys::NewName created = sys::CreateNewFile(temporary, bytes);
+    if (created == sys::NewName::Made) return {true, temporary};
+    if (created == sys::NewName::Failed) break;
+  }
+  return {false, temporary};
 }
 
 }  // namespace
@@ -52,19 +62,23 @@ std::string FreeRequestName(const std::string& folder, const std::string& base) 
   return FreeNameFrom(folder, base, 0);
 }
 
+std::string TemporaryRequestName(const std::string& folder, unsigned number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "~MV%05u.TMP", number);
+  return folder + name;
+}
+
 // A name taken meanwhile, by another window or another machine, moves the
 // request on to the next free number.
-std::optional<std::string> WriteRequestFile(const std::string& path, const std::string& bytes) {
+RequestWrite WriteRequestFile(const std::string& path, const std::string& bytes) {
+  const RequestWrite temporary = WriteTemporary(FolderOf(path), bytes);
+  if (!temporary.written) return temporary;
   for (std::string name = path;; name = NextFreeName(name)) {
-    const std::string temporary = name + kTemporarySuffix;
-    const sys::NewName created = sys::CreateNewFile(temporary, bytes);
-    if (created == sys::NewName::Taken) continue;
-    if (created == sys::NewName::Made) {
-      const sys::NewName moved = sys::MoveFileNoReplace(temporary, name);
-      if (moved == sys::NewName::Made) return name;
-      sys::DeleteFile(temporary);
-      if (moved == sys::NewName::Taken) continue;
+    const sys::NewName moved = sys::MoveFileNoReplace(temporary.path, name);
+    if (moved == sys::NewName::Made) return {true, name};
+    if (moved == sys::NewName::Failed) {
+      sys::DeleteFile(temporary.path);
+      return {false, name};
     }
-    return std::nullopt;
   }
 }

@@ -122,6 +122,12 @@ void TTapeLevel::CancelRequest() {
 
 void TTapeLevel::ClearPending() {
   work_.Clear();
+  // A queued folder the panel stands in is no longer queued: the catalogue
+  // holds it now (the request made it), or it is gone.
+  if (!inCatalogue_) {
+    inCatalogue_ = true;
+    if (catalogue_) StandInExistingDirectory();
+  }
   // Nothing keeps the catalogue of a tape that is not shown now.
   ReleaseWhenIdle();
   RefreshPanels();

@@ -45,13 +45,13 @@ bool TTapeLevel::SubmitRequest() {
     ShowComposingFault(*request.fault);
     return false;
   }
-  std::optional<std::string> written;
-  while (!(written = WriteRequestFile(path, request.bytes))) {
-    if (!RetryUnwritableFile(path)) return false;
+  RequestWrite write;
+  while (!(write = WriteRequestFile(path, request.bytes)).written) {
+    if (!RetryUnwritableFile(write.path)) return false;
   }
 
   // The tool records its work in the catalogue, also when it stops early.
-  if (Settings.SituatedLocally && !RunRequest(&plugin_, *written, [this] { RereadAfterRequest(); })) {
+  if (Settings.SituatedLocally && !RunRequest(&plugin_, write.path, [this] { RereadAfterRequest(); })) {
     return false;
   }
   ClearPending();

@@ -71,6 +71,10 @@ void TTapeLevel::RereadAfterRequest() {
     ReportException();
     return;
   }
+  StandInExistingDirectory();
+}
+
+void TTapeLevel::StandInExistingDirectory() {
   // Gone from the tape: the panel shows the tape's root.
   if (!FindCurrentDirectory() && IsCurrent()) plugin_.Path = plugin_.OpenedFromMenu() ? tapeName_ : std::string();
 }

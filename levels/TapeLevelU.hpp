@@ -99,6 +99,9 @@ class TTapeLevel : public TLevel {
   // adds records, so its place moves); false when it is gone and the
   // level went to the tape's root.
   bool FindCurrentDirectory();
+  // FindCurrentDirectory, and a panel standing in a directory that is gone
+  // is shown the tape's root.
+  void StandInExistingDirectory();
   // Composes the pending work, writes it and hands it on; true when it was
   // handed on.
   bool SubmitRequest();

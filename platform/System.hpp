@@ -336,6 +336,9 @@ class Process {
   // killed by signal n gives 128 + n).
   DWORD Wait();
 
+  // After Wait: the signal that ended a POSIX child; never on Windows.
+  std::optional<int> Signal() const;
+
   struct Impl;
 
  private:

@@ -20,6 +20,7 @@ namespace sys {
 struct Process::Impl {
   pid_t pid = -1;
   std::optional<DWORD> exitCode;
+  std::optional<int> signal;
 };
 
 namespace {
@@ -155,8 +156,11 @@ DWORD Process::Wait() {
       got = ::waitpid(impl_->pid, &status, 0);
     } while (got < 0 && errno == EINTR);
     impl_->exitCode = got == impl_->pid ? ExitCodeOf(status) : 0xFFFFFFFFu;
+    if (got == impl_->pid && WIFSIGNALED(status)) impl_->signal = WTERMSIG(status);
   }
   return *impl_->exitCode;
 }
+
+std::optional<int> Process::Signal() const { return impl_ ? impl_->signal : std::nullopt; }
 
 }  // namespace sys

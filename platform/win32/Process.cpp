@@ -80,4 +80,6 @@ DWORD Process::Wait() {
   return *impl_->exitCode;
 }
 
+std::optional<int> Process::Signal() const { return std::nullopt; }
+
 }  // namespace sys

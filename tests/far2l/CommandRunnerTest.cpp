@@ -35,6 +35,9 @@ int ShellExecute(const char* commandLine, unsigned int flags) {
 
 const char* ToolTitleMsg(mb::INT_PTR, int) { return "Arvid \x1B at work\x07"; }
 
+ToolEnd Exited(DWORD code) { return {ToolEnd::How::Exited, code}; }
+const ToolEnd kNotStarted{};
+
 std::string Backslashed(std::string path) {
   for (char& c : path) c = c == '/' ? '\\' : c;
   return path;
@@ -93,7 +96,7 @@ TEST_F(CommandRunnerTest, EveryWordReachesTheToolAsItIsInTheToolsFolderUnderItsT
   const std::string tool =
       Program("tool", "#!/bin/sh\npwd >\"$0.pwd\"\nfor a; do printf '[%s]' \"$a\"; done >\"$0.args\"\n");
   // A request path with a blank, a quote and shell syntax stays one word.
-  EXPECT_EQ(f2l::RunCommandInFar2l(Backslashed(tool) + " -Y_AVCOMST.EXE", "@\\tmp\\a b'c;$(x)"), 0);
+  EXPECT_EQ(f2l::RunCommandInFar2l(Backslashed(tool) + " -Y_AVCOMST.EXE", "@\\tmp\\a b'c;$(x)"), Exited(0));
   EXPECT_EQ(ReadFile(tool + ".args"), "[-Y_AVCOMST.EXE][@\\tmp\\a b'c;$(x)]");
   EXPECT_EQ(ReadFile(tool + ".pwd"), folder_ + "\n");
   // The title sequence, without the control characters of the text, comes
@@ -107,15 +110,16 @@ TEST_F(CommandRunnerTest, AToolTheShellCannotStartDidNotRunButAToolsOwnCodeComes
   struct Case {
     const char* name;
     std::string content;
-    int expected;
+    ToolEnd expected;
   };
   const Case cases[] = {
-      {"ok.sh", "#!/bin/sh\nexit 0\n", 0},
-      {"three.sh", "#!/bin/sh\nexit 3\n", 3},
-      {"own126.sh", "#!/bin/sh\nexit 126\n", 126},
-      {"own127.sh", "#!/bin/sh\nexit 127\n", 127},
-      {"WINDOWS.EXE", std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14), -1},
-      {"badinterp.sh", "#!/no/such/interpreter\nexit 0\n", -1},
+      {"ok.sh", "#!/bin/sh\nexit 0\n", Exited(0)},
+      {"three.sh", "#!/bin/sh\nexit 3\n", Exited(3)},
+      {"own126.sh", "#!/bin/sh\nexit 126\n", Exited(126)},
+      {"own127.sh", "#!/bin/sh\nexit 127\n", Exited(127)},
+      {"term.sh", "#!/bin/sh\nkill -TERM $$\n", {ToolEnd::How::Signalled, 15}},
+      {"WINDOWS.EXE", std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 14), kNotStarted},
+      {"badinterp.sh", "#!/no/such/interpreter\nexit 0\n", kNotStarted},
   };
   // dash runs its exit trap after a failed exec, bash goes on after it.
   for (const std::string& sh : {std::string("/usr/bin"), folder_ + "/bash"}) {
@@ -142,7 +146,7 @@ TEST_F(CommandRunnerTest, AToolInACyrillicFolderStartsThereWithTheRequestsNative
   // "Инструменты" in CP866.
   const std::string commandString =
       Backslashed(folder_) + "\\\x88\xAD\xE1\xE2\xE0\xE3\xAC\xA5\xAD\xE2\xEB" + "\\tool -Y";
-  EXPECT_EQ(f2l::RunCommandInFar2l(commandString, "@/tmp/Заявки/MURVEK.000"), 0);
+  EXPECT_EQ(f2l::RunCommandInFar2l(commandString, "@/tmp/Заявки/MURVEK.000"), Exited(0));
   EXPECT_EQ(ReadFile(tool + ".args"), "[-Y][@/tmp/Заявки/MURVEK.000]");
   EXPECT_EQ(ReadFile(tool + ".pwd"), tools + "\n");
 }
@@ -158,9 +162,9 @@ TEST_F(CommandRunnerTest, AToolNamedFromOurFolderStartsInItsOwnFolder) {
   const std::string saved = ours;
   std::free(ours);
   ASSERT_EQ(::chdir(folder_.c_str()), 0);
-  const int code = f2l::RunCommandInFar2l("tools\\tool -Y", "@r");
+  const ToolEnd end = f2l::RunCommandInFar2l("tools\\tool -Y", "@r");
   ASSERT_EQ(::chdir(saved.c_str()), 0);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(end, Exited(0));
   EXPECT_EQ(ReadFile(tool + ".args"), "[-Y][@r]");
   EXPECT_EQ(ReadFile(tool + ".pwd"), folder_ + "/tools\n");
 }
@@ -175,8 +179,29 @@ TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
       Backslashed(folder_),   // a folder
       "",                     // nothing
   };
-  for (const std::string& line : lines) EXPECT_EQ(f2l::RunCommandInFar2l(line, "@\\tmp\\r"), -1) << line;
+  for (const std::string& line : lines) EXPECT_EQ(f2l::RunCommandInFar2l(line, "@\\tmp\\r"), kNotStarted) << line;
   EXPECT_TRUE(executed.empty());
+}
+
+// What far2l's Execute gives back is its shell's status: a signal's is
+// 128 + n, and the key that sends a command to the background stops it
+// (Ctrl+Alt+Z gave 148, SIGTSTP's).
+TEST(ShellStatus, TellsTheToolsCodeFromASignalAndTheBackground) {
+  const std::pair<int, ToolEnd> cases[] = {
+      {0, Exited(0)},
+      {3, Exited(3)},
+      {127, Exited(127)},
+      {128, Exited(128)},
+      {130, {ToolEnd::How::Signalled, 2}},
+      {137, {ToolEnd::How::Signalled, 9}},
+      {143, {ToolEnd::How::Signalled, 15}},
+      {148, {ToolEnd::How::InBackground, 20}},
+      {147, {ToolEnd::How::InBackground, 19}},
+      {200, Exited(200)},
+      {255, Exited(255)},
+      {-1, kNotStarted},
+  };
+  for (const auto& [status, end] : cases) EXPECT_EQ(f2l::ToolEndOfShellStatus(status), end) << status;
 }
 
 }  // namespace

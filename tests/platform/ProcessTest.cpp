@@ -67,7 +67,8 @@ TEST_F(SysProcessTest, ChildSeesItsFolderAndArgumentsAndReportsItsExitCode) {
         Quoted(run.program) + " report " + report + " " + std::to_string(run.code) + arguments, run.workingFolder);
     ASSERT_TRUE(process) << run.code;
     EXPECT_EQ(process->Wait(), run.code);
-    EXPECT_EQ(process->Wait(), run.code);  // asked again
+    EXPECT_EQ(process->Wait(), run.code);                    // asked again
+    EXPECT_EQ(process->Signal(), std::nullopt) << run.code;  // an exit code, even 255, is no signal
     auto seen = sys::ReadSharedFile(run.seenFolder + "\\" + report);
     ASSERT_TRUE(seen) << run.code;
     const std::size_t lineEnd = seen->find('\n');
@@ -139,6 +140,7 @@ TEST_F(SysProcessTest, PosixChildKilledBySignalGives128PlusItsNumber) {
   auto process = sys::Process::Start(Quoted(Helper()) + " signal", "");
   ASSERT_TRUE(process);
   EXPECT_EQ(process->Wait(), 128u + 15u);
+  EXPECT_EQ(process->Signal(), 15);
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include "common/CommandTool.hpp"
 #include "common/Common.hpp"
+#include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "levels/RequestRun.hpp"
 #include "levels/Instance.hpp"
@@ -35,6 +36,7 @@ class RunRequestTest : public ::testing::Test {
   void SetUp() override {
     Settings = TSettings{};
     Settings.SituatedLocally = true;
+    host.texts = {{msg::AVAbnormalLine, "The Arvid command tool ended abnormally (code %s)."}};
     request = folder.Write("MURVEK.000", "DISMOUNT\r\n");
   }
 
@@ -58,24 +60,62 @@ class RunRequestTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(ExitCodes, TheLowByteCountsAndOnlyZeroIsSuccess) {
+// Only an exit code of a byte is the tool's own word; everything else keeps
+// the work, and only a tool still running keeps its request file.
+TEST(ToolEnds, AreJudgedByHowTheToolEnded) {
+  using How = ToolEnd::How;
   struct Case {
-    int exitCode;
+    ToolEnd end;
     ToolOutcome outcome;
     int message;  // for a tool error
   };
   const Case cases[] = {
-      {0, ToolOutcome::Done, 0},          {256, ToolOutcome::NotRun, 0},      {1, ToolOutcome::ToolError, 74},
-      {3, ToolOutcome::ToolError, 76},    {120, ToolOutcome::ToolError, 193}, {121, ToolOutcome::ToolError, 193},
-      {127, ToolOutcome::ToolError, 193}, {259, ToolOutcome::ToolError, 76},  {128, ToolOutcome::NotRun, 0},
-      {255, ToolOutcome::NotRun, 0},      {-1, ToolOutcome::NotRun, 0},
+      {{How::Exited, 0}, ToolOutcome::Done, 0},
+      {{How::Exited, 1}, ToolOutcome::ToolError, 74},
+      {{How::Exited, 3}, ToolOutcome::ToolError, 76},
+      {{How::Exited, 120}, ToolOutcome::ToolError, 193},
+      {{How::Exited, 121}, ToolOutcome::ToolError, 193},
+      {{How::Exited, 127}, ToolOutcome::ToolError, 193},
+      {{How::Exited, 128}, ToolOutcome::NotRun, 0},
+      {{How::Exited, 255}, ToolOutcome::NotRun, 0},
+      {{How::NotStarted, 0}, ToolOutcome::NotRun, 0},
+      // A Windows status: its low byte is no code of the tool's.
+      {{How::Exited, 256}, ToolOutcome::Abnormal, 0},
+      {{How::Exited, 259}, ToolOutcome::Abnormal, 0},
+      {{How::Exited, 0xC0000005}, ToolOutcome::Abnormal, 0},
+      {{How::Exited, 0xFFFFFFFF}, ToolOutcome::Abnormal, 0},
+      // Ctrl+C in a Windows console, and signals on POSIX.
+      {{How::Exited, 0xC000013A}, ToolOutcome::Stopped, 0},
+      {{How::Signalled, 2}, ToolOutcome::Stopped, 0},
+      {{How::Signalled, 15}, ToolOutcome::Stopped, 0},
+      {{How::InBackground, 20}, ToolOutcome::StillRunning, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(JudgeExitCode(c.exitCode), c.outcome) << c.exitCode;
+    SCOPED_TRACE(testing::Message() << int(c.end.how) << " " << c.end.code);
+    EXPECT_EQ(JudgeToolEnd(c.end), c.outcome);
     if (c.outcome == ToolOutcome::ToolError) {
-      EXPECT_EQ(ExitCodeMessage(c.exitCode), c.message) << c.exitCode;
+      EXPECT_EQ(ExitCodeMessage(c.end.code), c.message);
     }
   }
+}
+
+// The tool reads the rest of its command line as the path, without quotes:
+// a path with a blank goes in its short form when it has one.
+TEST(RequestArgument, ABlankTakesTheShortForm) {
+  const struct {
+    const char* path;
+    const char* shortPath;
+    const char* argument;
+  } cases[] = {
+      {"C:\\TEMP\\MURVEK.000", "C:\\TEMP\\MURVEK.000", "@C:\\TEMP\\MURVEK.000"},
+      {"C:\\TEMP\\MURVEK.000", "", "@C:\\TEMP\\MURVEK.000"},
+      {"C:\\Documents and Settings\\Temp\\MURVEK.000", "C:\\DOCUME~1\\Temp\\MURVEK.000",
+       "@C:\\DOCUME~1\\Temp\\MURVEK.000"},
+      {"C:\\LONGFOLDERNAME\\MURVEK.000", "C:\\LONGFO~1\\MURVEK.000", "@C:\\LONGFOLDERNAME\\MURVEK.000"},
+      // No short form (POSIX, or names without one): the path as it is.
+      {"/tmp/a b/MURVEK.000", "", "@/tmp/a b/MURVEK.000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RequestArgument(c.path, c.shortPath), c.argument) << c.path;
 }
 
 TEST(ToolWorkingDirectory, FolderOfTheProgramOnly) {
@@ -96,15 +136,27 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
     bool result;
     unsigned flags;
     std::string topic;
-    std::string line;  // the message's third item
+    std::string line;  // the message's second item
+    std::string next;  // and its third
   };
   const std::string missingTool = folder.Path() + "\\no-such-tool -Y";
+  const std::string kept = MsgText(msg::AVWorkKept);
   const Case cases[] = {
-      {StandIn("--exit=0"), true, 0, "AVOK", MsgText(msg::Ok)},
-      {StandIn("--exit=3"), false, 1, "AVError", MsgText(msg::ExitCodeFirst + 2)},
-      {StandIn("--exit=121"), false, 1, "AVError", MsgText(msg::ExitCodeLast)},
-      {StandIn("--exit=255"), false, 1, "StartAVProblem", StandIn("--exit=255")},
-      {missingTool, false, 1, "StartAVProblem", missingTool},
+      {StandIn("--exit=0"), true, 0, "AVOK", MsgText(msg::AVOkLine), MsgText(msg::Ok)},
+      {StandIn("--exit=3"), false, 1, "AVError", MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeFirst + 2)},
+      {StandIn("--exit=121"), false, 1, "AVError", MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeLast)},
+      {StandIn("--exit=255"), false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine), StandIn("--exit=255")},
+      {missingTool, false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine), missingTool},
+#ifdef _WIN32
+      // A crash's status, and Ctrl+C in the console.
+      {StandIn("--exit=3221225477"), false, 1, "AVError", "The Arvid command tool ended abnormally (code 0xC0000005).",
+       kept},
+      {StandIn("--exit=256"), false, 1, "AVError", "The Arvid command tool ended abnormally (code 0x00000100).", kept},
+      {StandIn("--exit=3221225786"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
+#else
+      {StandIn("--signal=15"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
+      {StandIn("--signal=2"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -121,8 +173,32 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
     EXPECT_EQ(host.messages[0].flags, c.flags);
     EXPECT_EQ(host.messages[0].helpTopic, c.topic);
     ASSERT_GE(host.messages[0].items.size(), 3u);
-    EXPECT_EQ(host.messages[0].items[2], c.line);
+    EXPECT_EQ(host.messages[0].items[1], c.line);
+    EXPECT_EQ(host.messages[0].items[2], c.next);
   }
+}
+
+// A tool the host sent to the background still reads its request: the file
+// stays, the user is told where, and no second copy is offered.
+TEST_F(RunRequestTest, AToolStillRunningKeepsItsRequestAndRunsOnce) {
+  static int runs;
+  runs = 0;
+  UseCommandRunner([](const std::string&, const std::string&) {
+    ++runs;
+    return ToolEnd{ToolEnd::How::InBackground, 20};
+  });
+  host.messageAnswers = {0, 0};
+  const bool result = RunRequest(plugin, request);
+  UseCommandRunner(nullptr);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(sys::FileExists(request));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].flags, 1u);
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{MsgText(msg::AVBackgroundTitle), MsgText(msg::AVBackgroundLine),
+                                      MsgText(msg::AVBackgroundRequest), ScreenPath(request), MsgText(msg::AVWorkKept),
+                                      MsgText(msg::Ok)}));
 }
 
 TEST_F(RunRequestTest, RetryRunsTheToolAgainOnTheSameRequest) {

@@ -4,8 +4,10 @@
 // and language texts with a "%".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -39,6 +41,43 @@ PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attribu
   item.Flags = flags;
   return item;
 }
+
+// The system's temporary folder is another one while the guard lives.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& path) {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      Set(name, testpaths::Native(path));
+    }
+  }
+  ~TemporaryFolder() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) Set(kNames[i], saved_[i].value_or(""));
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  // An empty value removes the variable.
+  static void Set(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value.c_str(), 1);
+    }
+#endif
+  }
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+#endif
+  std::vector<std::optional<std::string>> saved_;
+};
 
 // A remote request folder and one tape with a folder DOCS.
 class TapeRequestTest : public ::testing::Test {
@@ -302,6 +341,10 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_TRUE(placed);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].items[1], MsgText(msg::RequestFileUnwritable));
+  // The box names the file that failed: the temporary one, never made.
+  const std::string temporary = TemporaryRequestName(folder.Folder() + "\\", 0);
+  EXPECT_EQ(host.messages[0].items[2], ScreenPath(temporary));
+  EXPECT_FALSE(sys::NameExists(temporary));
   EXPECT_EQ(host.messages[0].items[3], MsgText(msg::Retry));
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GETFILE <> <AB.TXT> <E:\\OUT\\>\r\n"}));
   EXPECT_EQ(level->PendingCount(), 0);
@@ -339,18 +382,25 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
       {"a name taken meanwhile is never replaced: the next number is taken",
        [&] {
          const std::string taken = folder.Save("HOST.000", "theirs", false);
-         EXPECT_EQ(WriteRequestFile(taken, request), dir + "\\HOST.001");
+         const RequestWrite write = WriteRequestFile(taken, request);
+         EXPECT_TRUE(write.written);
+         EXPECT_EQ(write.path, dir + "\\HOST.001");
          EXPECT_EQ(sys::ReadSharedFile(taken), "theirs");
          EXPECT_EQ(sys::ReadSharedFile(dir + "\\HOST.001"), "MAKEDIR <> <NEW>\r\n");
-         EXPECT_FALSE(sys::NameExists(dir + "\\HOST.000.TMP"));
+         EXPECT_FALSE(sys::NameExists(TemporaryRequestName(dir + "\\", 0)));
        }},
 #ifndef _WIN32
       {"a link at the temporary name is never written through",
        [&] {
-         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(dir + "\\LINKED.000.TMP").c_str()), 0);
-         EXPECT_EQ(WriteRequestFile(dir + "\\LINKED.000", request), dir + "\\LINKED.001");
+         const std::string temporary = TemporaryRequestName(dir + "\\", 0);
+         ASSERT_EQ(::symlink(Native(dir + "\\victim").c_str(), Native(temporary).c_str()), 0);
+         const RequestWrite write = WriteRequestFile(dir + "\\LINKED.000", request);
+         EXPECT_TRUE(write.written);
+         EXPECT_EQ(write.path, dir + "\\LINKED.000");
          EXPECT_FALSE(sys::NameExists(dir + "\\victim"));
-         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.001"), "MAKEDIR <> <NEW>\r\n");
+         EXPECT_TRUE(sys::NameExists(temporary));
+         EXPECT_FALSE(sys::NameExists(TemporaryRequestName(dir + "\\", 1)));
+         EXPECT_EQ(sys::ReadSharedFile(dir + "\\LINKED.000"), "MAKEDIR <> <NEW>\r\n");
        }},
       {"a link at a request name holds that name when the name is chosen",
        [&] {
@@ -371,10 +421,10 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
 #endif
       {"a non-zero exit code whose low byte is 0 is no success",
        [&] {
-         for (int code : {256, 512, static_cast<int>(0xC0000100u)}) {
-           EXPECT_EQ(JudgeExitCode(code), ToolOutcome::NotRun) << code;
+         for (DWORD code : {256u, 512u, 0xC0000100u}) {
+           EXPECT_EQ(JudgeToolEnd({ToolEnd::How::Exited, code}), ToolOutcome::Abnormal) << code;
          }
-         EXPECT_EQ(JudgeExitCode(0), ToolOutcome::Done);
+         EXPECT_EQ(JudgeToolEnd({ToolEnd::How::Exited, 0}), ToolOutcome::Done);
        }},
       {"the request path reaches the tool exactly",
        [&] {
@@ -386,11 +436,48 @@ TEST_F(TapeRequestTest, NoRequestIsLostMisplacedMisreadOrTakenForDone) {
          for (const std::string& name : folders) {
            const std::string request = folder.MakeFolder(name) + "\\MURVEK.000";
            ASSERT_TRUE(sys::WriteNewFile(request, "DISMOUNT\r\n"));
+           // A path with blanks goes in its short form where it has one.
+           const std::string shortForm = sys::GetShortPathName(request);
            RunRequest(plugin.get(), request);
            const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
            sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
-           EXPECT_NE(log.find("avcom-sim: request " + request + "\r\n"), std::string::npos) << log;
+           EXPECT_NE(log.find("avcom-sim: request " + (shortForm.empty() ? request : shortForm) + "\r\n"),
+                     std::string::npos)
+               << log;
          }
+       }},
+      {"a temporary folder with a blank reaches the tool in its short form, never quoted",
+       [&] {
+         const std::string temporary = folder.MakeFolder("Local Temp");
+         const TemporaryFolder use(temporary);
+         Settings.SituatedLocally = true;
+         Settings.AVComStr = ProgramFolder() + "\\avcom-sim --exit=0 --show-command-line --tapes=" + dir;
+         host.dialogAnswers = {[](FarDialogItem* items, int) {
+           CopyToField(items[2].Data, "NEW");
+           return 4;
+         }};
+         std::string made;
+         ASSERT_EQ(level->MakeDirectory(made, 0), 1);
+         host.menuAnswers = {0};
+         level->PlaceRequest();
+         const std::string log = sys::ReadSharedFile(dir + "\\AVCOMSTR.LOG").value_or("");
+         sys::DeleteFile(dir + "\\AVCOMSTR.LOG");
+#ifdef _WIN32
+         // The command line as the tool's contract gives it.
+         const std::string shortFolder = sys::GetShortPathName(temporary);
+         ASSERT_FALSE(shortFolder.empty());
+         EXPECT_EQ(shortFolder.find(' '), std::string::npos) << shortFolder;
+         EXPECT_NE(log.find("avcom-sim: command line " + Settings.AVComStr + " @" + shortFolder + "\\MURVEK.000\r\n"),
+                   std::string::npos)
+             << log;
+#else
+         // One argument, as it is.
+         EXPECT_NE(log.find("avcom-sim: command line --exit=0 --show-command-line --tapes=" + dir + " @" +
+                            Native(temporary) + "/MURVEK.000\r\n"),
+                   std::string::npos)
+             << log;
+#endif
+         EXPECT_EQ(level->PendingCount(), 0);
        }},
       {"an unquoted program path with blanks runs in the program's folder",
        [&] {

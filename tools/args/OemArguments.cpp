@@ -19,6 +19,14 @@ std::vector<std::string> OemArguments(int, char**) {
   LocalFree(wide);
   return args;
 }
+
+std::string CommandLineText(int, char**) { return GetCommandLineA(); }
 #else
 std::vector<std::string> OemArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+std::string CommandLineText(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
+  return line;
+}
 #endif

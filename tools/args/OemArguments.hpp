@@ -9,3 +9,7 @@
 // (the C runtime would give them in the ANSI page); elsewhere they are the
 // bytes given.
 std::vector<std::string> OemArguments(int argc, char** argv);
+
+// The command line as the program got it: on Windows the one line the
+// parent gave; elsewhere the arguments after the name, joined by blanks.
+std::string CommandLineText(int argc, char** argv);

@@ -168,6 +168,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.exitCode = code;
       continue;
     }
+    if (OptionValue(arg, "--signal=", exitText) && ParseExitCode(*exitText, code) && code > 0 && code < 64) {
+      o.signal = static_cast<int>(code);
+      continue;
+    }
+    if (arg == "--show-command-line") {
+      o.showCommandLine = true;
+      continue;
+    }
     result.code = kInvalidOption;
     return result;
   }

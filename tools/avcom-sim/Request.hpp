@@ -17,6 +17,8 @@ struct Options {
   std::optional<std::string> store;   // --store=: the tape store (default <tapes>\STORE)
   std::optional<std::string> tape;    // --tape=: the mounted tape
   std::optional<long long> exitCode;  // --exit=: end at once with this code
+  std::optional<int> signal;          // --signal=: end at once by this signal
+  bool showCommandLine = false;       // --show-command-line: log the line as it came
 };
 
 struct CommandLine {

@@ -1,6 +1,7 @@
 #include "tools/avcom-sim/Tool.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -394,7 +395,7 @@ int CarryOut(const Options& options, Log& log) {
 
 }  // namespace
 
-int RunTool(const std::vector<std::string>& args) {
+int RunTool(const std::vector<std::string>& args, const std::string& line) {
   CommandLine commandLine = ParseCommandLine(args);
   Options& given = commandLine.options;
   for (std::optional<std::string>* folder : {&given.tapes, &given.store}) {
@@ -402,7 +403,12 @@ int RunTool(const std::vector<std::string>& args) {
   }
   if (!given.requestPath.empty()) given.requestPath = disk::ArgumentPath(given.requestPath);
   if (commandLine.code == kInvalidOption) return kInvalidOption;
-  Log log(commandLine.options.tapes);
+  Log log(given.tapes);
+  if (given.showCommandLine) log.Add("avcom-sim: command line " + line);
+  if (given.signal) {
+    log.Add("avcom-sim: signal " + std::to_string(*given.signal) + " raised");
+    std::raise(*given.signal);
+  }
   if (commandLine.options.exitCode) {
     const long long code = *commandLine.options.exitCode;
     log.Add("avcom-sim: exit code " + std::to_string(code) + " forced");

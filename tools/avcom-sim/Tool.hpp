@@ -10,7 +10,8 @@
 namespace avcom {
 
 // Runs a request; args are the command-line arguments after the program's
-// name. Gives the exit code.
-int RunTool(const std::vector<std::string>& args);
+// name, line the command line they came from (logged when asked for). Gives
+// the exit code.
+int RunTool(const std::vector<std::string>& args, const std::string& line = {});
 
 }  // namespace avcom

@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args = OemArguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());  // the tool's own name
-  return avcom::RunTool(args);
+  return avcom::RunTool(args, CommandLineText(argc, argv));
 }
