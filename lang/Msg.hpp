@@ -151,9 +151,13 @@ enum Msg : unsigned char {
   // of its own after the first, then the rule it breaks
   RequestUncarriable = 216,
   RequestUncarriableRule = 217,
+
+  // Expected faults: a tape with queued work whose catalogue cannot be
+  // read again, after the reason
+  CatalogueKept = 218,
 };
 
-inline constexpr int kCount = 218;
+inline constexpr int kCount = 219;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -78,16 +78,46 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
 
 TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
   if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
+  Tapes = FindTapes();
+}
+
+std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> TRootLevel::FindTapes() {
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> found;
+  std::swap(found, Tapes);
   const std::vector<sys::FindRecord> foundFiles =
       sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);
   Tapes.reserve(foundFiles.size());
-  for (const sys::FindRecord& found : foundFiles) {
-    if ((found.attributes & sys::kAttrDirectory) != 0) continue;
-    const std::string tapeName = TapeNameOf(found.name);
-    if (!OpensAsTape(found.name, tapeName)) continue;
-    Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
+  for (const sys::FindRecord& file : foundFiles) {
+    if ((file.attributes & sys::kAttrDirectory) != 0) continue;
+    const std::string tapeName = TapeNameOf(file.name);
+    if (!OpensAsTape(file.name, tapeName)) continue;
+    Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(file, tapeName)));
   }
   SortTapes();
+  std::swap(found, Tapes);
+  return found;
+}
+
+void TRootLevel::ReadTapes() {
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> now = FindTapes();
+  // A tape entered before keeps its level in its new item; one whose
+  // catalogue is gone stays listed while it holds queued work, so that the
+  // work can still be reached.
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> kept;
+  for (auto& [name, tape] : Tapes) {
+    if (!tape->TapeLevel) continue;
+    auto at = std::lower_bound(now.begin(), now.end(), name, NameBefore);
+    if (at != now.end() && at->first == name) {
+      at->second->TapeLevel = std::move(tape->TapeLevel);
+    } else if (tape->TapeLevel->HoldsQueuedWork() || tape->TapeLevel.get() == Plugin.CurrentLevel) {
+      kept.emplace_back(name, std::move(tape));
+    }
+  }
+  for (auto& entry : kept) {
+    now.insert(std::lower_bound(now.begin(), now.end(), entry.first, NameBefore), std::move(entry));
+  }
+  Tapes = std::move(now);
+  lastFound_ = SIZE_MAX;
 }
 
 void TRootLevel::OfferConfiguration() {
@@ -156,6 +186,10 @@ void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
 }
 
 bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int) {
+  // Every listing but the one right after opening sees the folder anew:
+  // the host asks again on its re-read key and when the list is shown again.
+  if (!justRead_) ReadTapes();
+  justRead_ = false;
   PanelItemArray items(static_cast<int>(Tapes.size()));
   // Each item gets its own copy of one of two texts, looked up once.
   const std::string tapeText = GetMsg(msg::TapeDescription), cdText = GetMsg(msg::CDDescription);

@@ -29,9 +29,12 @@ class TTapeItem {
 
 class TRootLevel : public TTopLevel {
  public:
-  // Lists the catalogues of TapesDirectory once; when that folder does not
+  // Lists the catalogues of TapesDirectory; when that folder does not
   // exist, first says so and offers the general settings.
   explicit TRootLevel(TInstance& plugin);
+  // Lists the catalogues again (see ReadTapes), for the host's re-read
+  // key and whenever the list is shown again.
+  void ReadTapes();
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
@@ -49,8 +52,11 @@ class TRootLevel : public TTopLevel {
  private:
   // Sorts the tapes found by name and keeps one item per name.
   void SortTapes();
+  // The tapes of TapesDirectory as they are now, sorted.
+  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> FindTapes();
   void ShowAbout();
   void OfferConfiguration();
 
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
+  bool justRead_ = true;              // the list was read and not yet shown
 };

@@ -407,7 +407,14 @@ TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
   typedText = "/cd";
   module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
   EXPECT_EQ(dialogTitles.at(0), "Murvek tapes: general settings");
-  EXPECT_TRUE(MessageMentions("cannot be written")) << (messages.empty() ? "" : messages[0].at(1));
+  // A message that names the file and why, not a failure report.
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].at(0), "Murvek tapes");
+  std::string text;
+  for (std::size_t i = 1; i + 1 < messages[0].size(); ++i) text += messages[0][i];
+  EXPECT_NE(text.find("config.ini:"), std::string::npos) << text;
+  EXPECT_NE(text.find("it is read-only"), std::string::npos) << text;
+  EXPECT_NE(text.find(SettingsFile(profile).substr(0, 20)), std::string::npos) << text;
   EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCDDrive=E:\\\n");
 }
 
