@@ -573,3 +573,41 @@ TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
 }
 
 }  // namespace
+
+// A catalogue whose path holds a backslash, which the product would read
+// as a folder separator, is refused with a message that says so.
+TEST_F(ModuleTest, ACatalogueNameWithABackslashIsRefusedWithAMessage) {
+  Start(root_ + "/profile");
+  tdr::Tape tape;
+  tape.entries.push_back({"A.TXT", false, 10, 0x1EDE, 0, 0x20, std::nullopt});
+  const std::string bytes = tdr::Write(tape);
+  struct Case {
+    std::string file;
+    bool opens;
+  };
+  ASSERT_EQ(::mkdir((root_ + "/odd\\folder").c_str(), 0700), 0);
+  const Case cases[] = {
+      {root_ + "/A\\B.TDR", false},
+      {root_ + "/odd\\folder/C.TDR", false},
+      {root_ + "/PLAIN.TDR", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    {
+      std::ofstream out(c.file, std::ios::binary);  // as it is: no '\\' turned into '/'
+      out << bytes;
+    }
+    messages.clear();
+    std::string name = c.file;
+    const mb::HANDLE h = module_->Get<mb::HANDLE (*)(char*, const unsigned char*, int, int)>("OpenFilePlugin")(
+        name.data(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0);
+    if (c.opens) {
+      EXPECT_NE(h, mb::kInvalidHandle);
+      if (h != mb::kInvalidHandle) Close(h);
+    } else {
+      EXPECT_EQ(h, mb::kInvalidHandle);
+      EXPECT_TRUE(MessageMentions("backslash"));
+      EXPECT_TRUE(MessageMentions(c.file));
+    }
+  }
+}
