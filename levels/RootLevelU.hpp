@@ -46,14 +46,15 @@ class TRootLevel : public TTopLevel {
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
 
   TInstance& Plugin;
+  using TapeList = std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>>;
   // Sorted by tape name (upper-case OEM, byte order); one item per name.
-  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> Tapes;
+  TapeList Tapes;
 
  private:
   // Sorts the tapes found by name and keeps one item per name.
-  void SortTapes();
+  static void SortTapes(TapeList& tapes);
   // The tapes of TapesDirectory as they are now, sorted.
-  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> FindTapes();
+  static TapeList FindTapes();
   void ShowAbout();
   void OfferConfiguration();
 
