@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/ScreenPath.hpp"
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
 #include "lang/Msg.hpp"
@@ -123,11 +124,25 @@ void LoadSettings() {
   Settings.AddDismount = reader.Boolean("AddDismount", false);
 }
 
+namespace {
+
+// A settings file that cannot take the change is named with the reason;
+// the registry itself only says what failed.
+[[noreturn]] void CannotSave(const std::string& what) {
+  const std::string file = sys::SettingsFilePath();
+  if (file.empty()) RaiseFailure(what);
+  const std::string why = sys::WhySettingsCannotBeSaved();
+  RaiseExpectedFault("The settings cannot be saved in " + ScreenPath(file) + ": " +
+                     (why.empty() ? "it cannot be written" : why));
+}
+
+}  // namespace
+
 void WriteSetting(const char* name, const std::string& value) {
   const std::string path = SectionPath();
   std::optional<sys::RegistryKey> section = sys::RegistryKey::Create(path);
-  if (!section) RaiseFailure("The registry key HKEY_CURRENT_USER" + path + " cannot be created");
-  if (!section->SetString(name, value)) RaiseFailure(std::string("The registry value ") + name + " cannot be written");
+  if (!section) CannotSave("The registry key HKEY_CURRENT_USER" + path + " cannot be created");
+  if (!section->SetString(name, value)) CannotSave(std::string("The registry value ") + name + " cannot be written");
 }
 
 void WriteSetting(const char* name, bool value) { WriteSetting(name, std::string(value ? "1" : "0")); }

@@ -68,6 +68,7 @@ enum class Note {
   BadCodePage,        // the code page in the settings cannot be used
   UnknownCodePage,    // a code page typed in the dialog cannot be used
   NotSaved,           // a setting cannot be written to the file
+  PathWithBackslash,  // a catalogue whose path holds '\', which the product reads as a separator
 };
 void ShowNote(Note note, std::string_view detail);
 std::string NoteText(Note note);

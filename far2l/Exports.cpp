@@ -2,6 +2,8 @@
 // product's own export (built into this module under a Murvek_ name) and
 // converts the answer back. Only these names are visible (exports.map).
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,6 +55,18 @@ void Forget(HANDLE handle) {
   lastHandle = nullptr;
   lastInstance = nullptr;
   instances.erase(handle);
+}
+
+// A catalogue file (".tdr", the header size 116 first) whose path holds a
+// '\': the product would read it as a folder separator and name another
+// file, so it cannot open it.
+bool IsCatalogueWithBackslash(std::string_view path, const unsigned char* data, int dataSize) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  if (path.find('\\') == std::string_view::npos || name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".tdr" || data == nullptr || dataSize < 4) return false;
+  return (data[0] | (data[1] << 8) | (data[2] << 16) | (std::uint32_t{data[3]} << 24)) == 116;
 }
 
 // Printable ASCII without '/' reads the same in the product: no copy needed.
@@ -150,6 +164,10 @@ HANDLE OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize, int) 
     if (Name == nullptr) return mb::kInvalidHandle;
     std::optional<std::string> name = ProductName(Name);
     if (!name) return mb::kInvalidHandle;  // not a file the product could name: not ours
+    if (IsCatalogueWithBackslash(Name, Data, DataSize)) {
+      ShowNote(Note::PathWithBackslash, Name);
+      return mb::kInvalidHandle;
+    }
     HANDLE handle = Murvek_OpenFilePlugin(name->data(), Data, DataSize);
     if (handle != kInvalidHandle) {
       ShowStartNotesOnce();

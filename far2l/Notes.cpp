@@ -70,6 +70,12 @@ std::string NoteText(Note note) {
                   "Это не однобайтовая кодовая страница, известная системе:");
     case Note::NotSaved:
       return pick("The setting cannot be saved in this file:", "Настройку нельзя сохранить в этом файле:");
+    case Note::PathWithBackslash:
+      return pick(
+          "This catalogue's path holds a backslash, which Murvek reads\n"
+          "as a folder separator; rename it to open the catalogue:",
+          "Путь к этому каталогу содержит обратную косую черту, которую\n"
+          "Murvek читает как разделитель папок; переименуйте его:");
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #endif
 
 #include "host/Failure.hpp"
+#include "host/MessageLines.hpp"
 #include "lang/Msg.hpp"
 #include "platform/System.hpp"
 
@@ -183,7 +184,23 @@ FailureInFlight CurrentFailure() {
 
 }  // namespace
 
+void ShowFault(const std::string& text) {
+  std::vector<std::string> lines{GetMsg(msg::PluginsMenuLine)};
+  for (std::string& line : WrapMessageText(text, MessageLineWidth())) lines.push_back(std::move(line));
+  std::vector<const char*> items;
+  for (const std::string& line : lines) items.push_back(line.c_str());
+  items.push_back(GetMsg(msg::Ok));
+  ShowMessage(FMSG_WARNING, nullptr, items, 1);
+}
+
 void ReportException() {
+  try {
+    throw;
+  } catch (const ExpectedFault& fault) {
+    ShowFault(fault.what());
+    return;
+  } catch (...) {
+  }
   const FailureInFlight failure = CurrentFailure();
   const std::string module = FileNameOf(sys::ModuleFileNameOf(reinterpret_cast<const void*>(&ReportException)));
   const char* period = !failure.message.empty() && failure.message.back() != '.' ? "." : "";
@@ -196,14 +213,24 @@ void ReportException() {
     if (c == '\n') c = ' ';
   }
 
-  // One line per sentence: cut at every period followed by a blank.
+  // One line per sentence: cut at every period followed by a blank; a
+  // sentence of the message wider than the screen goes on in the next line
+  // (the header, ours, stays one line).
+  const std::size_t width = MessageLineWidth();
   std::vector<std::string> lines{"Application Error"};
+  const auto addSentence = [&](std::string_view sentence) {
+    if (lines.size() == 1) {
+      lines.emplace_back(sentence);
+      return;
+    }
+    for (std::string& line : WrapMessageText(sentence, width)) lines.push_back(std::move(line));
+  };
   std::string_view rest(buffer);
   for (std::size_t cut; (cut = rest.find(". ")) != std::string_view::npos;) {
-    lines.emplace_back(rest.substr(0, cut));
+    addSentence(rest.substr(0, cut));
     rest.remove_prefix(cut + 2);
   }
-  lines.emplace_back(rest);
+  addSentence(rest);
 
   std::vector<const char*> items;
   for (const std::string& line : lines) items.push_back(line.c_str());

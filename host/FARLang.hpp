@@ -50,5 +50,10 @@ inline constexpr int kButtonRow = DIF_CENTERGROUP;               // buttons cent
 inline constexpr int kRadioGroup = DIF_GROUP;                    // the first button of a group
 
 // Shows the failure being handled as a host warning box. Call it only from
-// a catch handler.
+// a catch handler. A fault the product foresees (ExpectedFault) is shown
+// as ShowFault shows it; anything else as a failure report.
 void ReportException();
+
+// Shows a foreseen fault: a warning box titled with the plug-in's name,
+// the text wrapped to the screen, and one button.
+void ShowFault(const std::string& text);

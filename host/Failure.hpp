@@ -14,5 +14,15 @@ class Failure : public std::runtime_error {
   const void* address_;
 };
 
+// A fault the product foresees (a file that is missing, damaged, no regular
+// file or cannot be written): its text names the file and the reason, and
+// the user sees it as a plain message, not as a failure report.
+class ExpectedFault : public Failure {
+ public:
+  using Failure::Failure;
+};
+
 // Raises a Failure that carries the caller's address.
 [[noreturn]] void RaiseFailure(const std::string& message);
+// Raises an ExpectedFault.
+[[noreturn]] void RaiseExpectedFault(const std::string& message);

@@ -161,9 +161,13 @@ enum Msg : unsigned char {
   AVBackgroundTitle = 221,
   AVBackgroundLine = 222,
   AVBackgroundRequest = 223,
+
+  // Expected faults: a tape with queued work whose catalogue cannot be
+  // read again, after the reason
+  CatalogueKept = 224,
 };
 
-inline constexpr int kCount = 224;
+inline constexpr int kCount = 225;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

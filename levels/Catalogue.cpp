@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
 #include "host/Failure.hpp"
 #include "levels/FileSizeSums.hpp"
@@ -27,10 +28,31 @@ constexpr std::uint64_t kMaxCatalogueBytes = 0x7FFFFFFF;
 // one or to nothing) is never opened as a catalogue.
 bool IsOtherThanAFile(const std::string& path) { return sys::NameExists(path) && !sys::IsRegularFile(path); }
 
+// The folder a path names its file in; empty when it names none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos || cut == 0 ? std::string() : path.substr(0, cut);
+}
+
+// Why a catalogue cannot be opened, as the user can act on it: a file that
+// is gone, whose folder is gone, or that is no regular file.
 [[noreturn]] void CannotOpen(const std::string& path) {
-  const std::string shown = ScreenPath(path);
-  if (IsOtherThanAFile(path)) RaiseFailure("Cannot open file " + shown + ": it is not a regular file");
-  RaiseFailure("Cannot open file " + shown);
+  const std::string shown = "Cannot open file " + ScreenPath(path);
+  if (IsOtherThanAFile(path)) RaiseExpectedFault(shown + ": it is not a regular file");
+  if (!sys::NameExists(path)) {
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && !DirectoryExists(folder)) {
+      RaiseExpectedFault(shown + ": its folder " + ScreenPath(folder) + " does not exist");
+    }
+    RaiseExpectedFault(shown + ": it does not exist");
+  }
+  RaiseExpectedFault(shown + ": it cannot be read");
+}
+
+// A catalogue cut short: it ends before its header, or before the length
+// its header states.
+[[noreturn]] void CutShort(const std::string& path, const char* before) {
+  RaiseExpectedFault("The catalogue file " + ScreenPath(path) + " is damaged: it ends before " + before);
 }
 
 // The extension of a name: from the last '.' after the last '\' or ':'.
@@ -100,22 +122,22 @@ std::unique_ptr<Catalogue> Catalogue::Read(const std::string& fileName) {
   // The catalogue length at offset 8 says how much of the file is loaded.
   const std::optional<std::string> head = sys::ReadSharedFilePrefix(fileName, kOffCatalogueLength + 4);
   if (!head) CannotOpen(fileName);
-  if (head->size() < kOffCatalogueLength + 4) RaiseFailure("Stream read error");
+  if (head->size() < kOffCatalogueLength + 4) CutShort(fileName, "its header");
   const std::uint32_t length = CatalogueView(*head).U32(kOffCatalogueLength);
   if (length >= 0x80000000u) {
-    RaiseFailure("The catalogue file " + ScreenPath(fileName) + " is damaged: its catalogue length is negative");
+    RaiseExpectedFault("The catalogue file " + ScreenPath(fileName) + " is damaged: its catalogue length is negative");
   }
   // Length 0 loads the whole file, which must then fit a catalogue: one
   // byte more is read, so that a file that grows meanwhile is refused too.
   const std::string tooLarge =
       "The catalogue file " + ScreenPath(fileName) + " is damaged: it is larger than a catalogue can be";
-  if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseFailure(tooLarge);
+  if (length == 0 && sys::GetFileSize(fileName).value_or(0) > kMaxCatalogueBytes) RaiseExpectedFault(tooLarge);
   FileSizeSums sums;
   std::optional<std::string> bytes = sys::ReadSharedFilePrefix(fileName, length == 0 ? kMaxCatalogueBytes + 1 : length,
                                                                [&](std::string_view soFar) { sums.Take(soFar); });
   if (!bytes) CannotOpen(fileName);
-  if (bytes->size() > kMaxCatalogueBytes) RaiseFailure(tooLarge);
-  if (bytes->size() < length) RaiseFailure("Stream read error");
+  if (bytes->size() > kMaxCatalogueBytes) RaiseExpectedFault(tooLarge);
+  if (bytes->size() < length) CutShort(fileName, "the length its header states");
   return std::unique_ptr<Catalogue>(new Catalogue(std::move(*bytes), stamp, sums));
 }
 

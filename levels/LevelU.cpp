@@ -35,9 +35,11 @@ int TLevel::MakeDirectory(std::string&, int) { return -1; }
 
 bool TLevel::CloseQuery() { return true; }
 
-void TLevel::Enter() {}
+void TLevel::Enter(int) {}
 
 void TLevel::Leave() {}
+
+bool TLevel::HoldsQueuedWork() const { return false; }
 
 PluginPanelItem* AllocPanelItems(int count) {
   if (count <= 0) return nullptr;
@@ -69,7 +71,7 @@ void ViewLog(const std::string& fileName, bool onlyIfExists) {
   if (onlyIfExists && !sys::FileExists(fileName)) return;
   // The viewer would wait on a pipe for good, or read a device without end.
   if (sys::NameExists(fileName) && !sys::IsRegularFile(fileName)) {
-    RaiseFailure("Cannot open file " + ScreenPath(fileName) + ": it is not a regular file");
+    RaiseExpectedFault("Cannot open file " + ScreenPath(fileName) + ": it is not a regular file");
   }
   if (StartupInfo.Viewer == nullptr) return;
   StartupInfo.Viewer(fileName.c_str(), nullptr, 0, 0, -1, -1, 0);

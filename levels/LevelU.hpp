@@ -28,11 +28,14 @@ class TLevel {
   virtual int MakeDirectory(std::string& name, int opMode);
   // Whether the panel may close now; a level with pending work may refuse.
   virtual bool CloseQuery();
-  // The instance is about to show this level again after another one; a
-  // failure keeps the other one shown.
-  virtual void Enter();
+  // The instance is about to show this level again after another one
+  // (opMode: the host's, of the call that shows it); a failure keeps the
+  // other one shown.
+  virtual void Enter(int opMode);
   // The instance shows another level from now on.
   virtual void Leave();
+  // Whether the level holds work that is queued and not yet handed on.
+  virtual bool HoldsQueuedWork() const;
 };
 
 // The top level of an instance opened from a menu: it lists the tapes and

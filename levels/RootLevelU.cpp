@@ -78,16 +78,44 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
 
 TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
   if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
+  Tapes = FindTapes();
+}
+
+TRootLevel::TapeList TRootLevel::FindTapes() {
+  TapeList found;
   const std::vector<sys::FindRecord> foundFiles =
       sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);
-  Tapes.reserve(foundFiles.size());
-  for (const sys::FindRecord& found : foundFiles) {
-    if ((found.attributes & sys::kAttrDirectory) != 0) continue;
-    const std::string tapeName = TapeNameOf(found.name);
-    if (!OpensAsTape(found.name, tapeName)) continue;
-    Tapes.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(found, tapeName)));
+  found.reserve(foundFiles.size());
+  for (const sys::FindRecord& file : foundFiles) {
+    if ((file.attributes & sys::kAttrDirectory) != 0) continue;
+    const std::string tapeName = TapeNameOf(file.name);
+    if (!OpensAsTape(file.name, tapeName)) continue;
+    found.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(file, tapeName)));
   }
-  SortTapes();
+  SortTapes(found);
+  return found;
+}
+
+void TRootLevel::ReadTapes() {
+  TapeList now = FindTapes();
+  // A tape entered before keeps its level in its new item; one whose
+  // catalogue is gone stays listed while it holds queued work, so that the
+  // work can still be reached.
+  TapeList kept;
+  for (auto& [name, tape] : Tapes) {
+    if (!tape->TapeLevel) continue;
+    auto at = std::lower_bound(now.begin(), now.end(), name, NameBefore);
+    if (at != now.end() && at->first == name) {
+      at->second->TapeLevel = std::move(tape->TapeLevel);
+    } else if (tape->TapeLevel->HoldsQueuedWork() || tape->TapeLevel.get() == Plugin.CurrentLevel) {
+      kept.emplace_back(name, std::move(tape));
+    }
+  }
+  for (auto& entry : kept) {
+    now.insert(std::lower_bound(now.begin(), now.end(), entry.first, NameBefore), std::move(entry));
+  }
+  Tapes = std::move(now);
+  lastFound_ = SIZE_MAX;
 }
 
 void TRootLevel::OfferConfiguration() {
@@ -102,7 +130,7 @@ void TRootLevel::OfferConfiguration() {
   if (button == kConfigure) ConfigureGeneral();
 }
 
-void TRootLevel::SortTapes() {
+void TRootLevel::SortTapes(TapeList& tapes) {
   // One sort for the whole list; among files of the same tape name the one
   // found last is kept, in the place of the name.
   // Positions are sorted, not the entries: by name, then by the order
@@ -111,24 +139,24 @@ void TRootLevel::SortTapes() {
     std::uint64_t key;
     std::uint32_t index;
   };
-  std::vector<Position> order(Tapes.size());
-  for (std::size_t i = 0; i < Tapes.size(); ++i) order[i] = {OrderKey(Tapes[i].first), static_cast<std::uint32_t>(i)};
-  std::sort(order.begin(), order.end(), [this](const Position& a, const Position& b) {
+  std::vector<Position> order(tapes.size());
+  for (std::size_t i = 0; i < tapes.size(); ++i) order[i] = {OrderKey(tapes[i].first), static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [&tapes](const Position& a, const Position& b) {
     if (a.key != b.key) return a.key < b.key;
-    const int names = Tapes[a.index].first.compare(Tapes[b.index].first);
+    const int names = tapes[a.index].first.compare(tapes[b.index].first);
     return names != 0 ? names < 0 : a.index < b.index;
   });
   std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> sorted;
-  sorted.reserve(Tapes.size());
+  sorted.reserve(tapes.size());
   for (const Position& at : order) {
-    auto& tape = Tapes[at.index];
+    auto& tape = tapes[at.index];
     if (!sorted.empty() && sorted.back().first == tape.first) {
       sorted.back().second = std::move(tape.second);
     } else {
       sorted.push_back(std::move(tape));
     }
   }
-  Tapes = std::move(sorted);
+  tapes = std::move(sorted);
 }
 
 std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {
@@ -156,6 +184,10 @@ void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
 }
 
 bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int) {
+  // Every listing but the one right after opening sees the folder anew:
+  // the host asks again on its re-read key and when the list is shown again.
+  if (!justRead_) ReadTapes();
+  justRead_ = false;
   PanelItemArray items(static_cast<int>(Tapes.size()));
   // Each item gets its own copy of one of two texts, looked up once.
   const std::string tapeText = GetMsg(msg::TapeDescription), cdText = GetMsg(msg::CDDescription);

@@ -29,9 +29,12 @@ class TTapeItem {
 
 class TRootLevel : public TTopLevel {
  public:
-  // Lists the catalogues of TapesDirectory once; when that folder does not
+  // Lists the catalogues of TapesDirectory; when that folder does not
   // exist, first says so and offers the general settings.
   explicit TRootLevel(TInstance& plugin);
+  // Lists the catalogues again (see ReadTapes), for the host's re-read
+  // key and whenever the list is shown again.
+  void ReadTapes();
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
@@ -43,14 +46,18 @@ class TRootLevel : public TTopLevel {
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
 
   TInstance& Plugin;
+  using TapeList = std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>>;
   // Sorted by tape name (upper-case OEM, byte order); one item per name.
-  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> Tapes;
+  TapeList Tapes;
 
  private:
   // Sorts the tapes found by name and keeps one item per name.
-  void SortTapes();
+  static void SortTapes(TapeList& tapes);
+  // The tapes of TapesDirectory as they are now, sorted.
+  static TapeList FindTapes();
   void ShowAbout();
   void OfferConfiguration();
 
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
+  bool justRead_ = true;              // the list was read and not yet shown
 };

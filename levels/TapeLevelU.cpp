@@ -5,6 +5,8 @@
 
 #include "common/Common.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
+#include "lang/Msg.hpp"
 #include "platform/System.hpp"
 #include "levels/Instance.hpp"
 
@@ -29,10 +31,22 @@ const Catalogue& TTapeLevel::LoadedCatalogue() {
   return *catalogue_;
 }
 
-void TTapeLevel::Enter() {
+void TTapeLevel::Enter(int opMode) {
   if (catalogue_ && !catalogue_->FileChanged(fileName_)) return;
-  // Read whole before the old one goes: a failure keeps what is held.
-  catalogue_ = Catalogue::Read(fileName_);
+  if (!catalogue_) {
+    catalogue_ = Catalogue::Read(fileName_);
+    FindCurrentDirectory();
+    return;
+  }
+  // Read whole before the old one goes: the held one keeps the queued
+  // work reachable when the file is gone, damaged or offline.
+  try {
+    std::unique_ptr<Catalogue> fresh = Catalogue::Read(fileName_);
+    catalogue_ = std::move(fresh);
+  } catch (const ExpectedFault& fault) {
+    if ((opMode & OPM_FIND) == 0) ShowFault(fault.what() + std::string("\n") + GetMsg(msg::CatalogueKept));
+    return;
+  }
   FindCurrentDirectory();
 }
 

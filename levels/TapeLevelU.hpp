@@ -54,12 +54,15 @@ class TTapeLevel : public TLevel {
   int MakeDirectory(std::string& name, int opMode) override;
   bool CloseQuery() override;
   // Before the instance shows the tape again: reads the catalogue when it
-  // was given back or its file changed. Fails as the first reading does,
-  // keeping what the level holds.
-  void Enter() override;
+  // was given back or its file changed. A catalogue given back that cannot
+  // be read fails as the first reading does; one still held (for queued
+  // work) stays when the file cannot be read again, and the user is told
+  // why (not during the host's file search).
+  void Enter(int opMode) override;
   // The instance shows another level now: without queued work the
   // catalogue is given back.
   void Leave() override;
+  bool HoldsQueuedWork() const override { return !work_.Empty(); }
 
   // ---- What the level holds ----
   const std::string& FileName() const { return fileName_; }

@@ -258,7 +258,8 @@ bool DeleteRegistryTree(const std::string& path);
 // ---- Where POSIX keeps HKEY_CURRENT_USER -------------------------------------
 // On Windows the registry is the system's: these change nothing there
 // (UseSettingsFile answers false, TakeOverRegistryKey NothingToTake,
-// SettingsFileProblem is empty).
+// SettingsFileProblem, SettingsFilePath and WhySettingsCannotBeSaved are
+// empty).
 
 // The forms of the file: a REGEDIT4 export (the default, see
 // docs/platform.md), or an INI file of "[Key\Path]" and "Name=Text" lines in
@@ -277,11 +278,21 @@ bool UseSettingsFile(const std::string& path, SettingsForm form, const std::vect
 // Back to the default file.
 void UseDefaultSettingsFile();
 
-// Why the file in use cannot be changed: an INI line that cannot be read
+// Why the file in use cannot be changed: a line that cannot be read
 // ("line 4: ..."; the rest of the file is read, and every change fails so
-// that nothing in it is lost), a REGEDIT4 file refused whole, a file that
-// cannot be read at all. Empty when it can.
+// that nothing in it is lost), a REGEDIT4 file without its header, a file
+// that cannot be read at all. Empty when it can.
 std::string SettingsFileProblem();
+
+// The file in use as the product names paths ('\\', its code page); empty
+// when there is none.
+std::string SettingsFilePath();
+
+// Why a change to the settings cannot be saved: the file is a folder or
+// no regular file, holds a line that cannot be read (the problem above),
+// is read-only, or its folder cannot be written. Empty when none of these
+// is known.
+std::string WhySettingsCannotBeSaved();
 
 // The outcome of taking an older file's values over.
 enum class TakeOver { Taken, NothingToTake, Failed };

@@ -6,23 +6,33 @@
 
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "levels/LevelU.hpp"
 #include "plugin/PluginU.hpp"
 
 namespace {
 
+// Shows the failure in flight; nothing more can be shown when that fails,
+// and the failure value tells the host.
+void Report() {
+  try {
+    ReportException();
+  } catch (...) {
+  }
+}
+
+// quietFaults: a foreseen fault gives the failure value without a box (the
+// host's file search goes on past a catalogue it cannot read).
 template <class Result, class Work>
-Result Guarded(Result failureValue, Work&& work) {
+Result Guarded(Result failureValue, Work&& work, bool quietFaults = false) {
   try {
     return work();
+  } catch (const ExpectedFault&) {
+    if (!quietFaults) Report();
   } catch (...) {
-    try {
-      ReportException();
-    } catch (...) {
-      // Nothing more can be shown; the failure value tells the host.
-    }
-    return failureValue;
+    Report();
   }
+  return failureValue;
 }
 
 template <class Work>
@@ -92,11 +102,15 @@ void WINAPI GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) {
 }
 
 int WINAPI SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
-  return Guarded(FAR_FALSE, [&] { return HostBool(InstanceOf(hPlugin)->SetDirectory(TextOf(Dir), OpMode)); });
+  return Guarded(
+      FAR_FALSE, [&] { return HostBool(InstanceOf(hPlugin)->SetDirectory(TextOf(Dir), OpMode)); },
+      (OpMode & OPM_FIND) != 0);
 }
 
 int WINAPI GetFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode) {
-  return Guarded(FAR_FALSE, [&] { return HostBool(LevelOf(hPlugin).GetFindData(pPanelItem, pItemsNumber, OpMode)); });
+  return Guarded(
+      FAR_FALSE, [&] { return HostBool(LevelOf(hPlugin).GetFindData(pPanelItem, pItemsNumber, OpMode)); },
+      (OpMode & OPM_FIND) != 0);
 }
 
 void WINAPI FreeFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {

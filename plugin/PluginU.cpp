@@ -108,7 +108,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     made->SetDirectory("", opMode);
     *tapeLevel = std::move(made);
   } else if (tapeLevel->get() != CurrentLevel) {
-    (*tapeLevel)->Enter();
+    (*tapeLevel)->Enter(opMode);
   }
   // The tape's level becomes current only once it has taken the path, so
   // that a refusal leaves the level and the path as they were.

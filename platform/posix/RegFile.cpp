@@ -300,46 +300,83 @@ RegEntry* FindValue(RegKeyNode& key, std::string_view name) {
   return nullptr;
 }
 
-std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* error) {
+namespace {
+
+// The reader of both forms: skipDamaged leaves out what cannot be read and
+// tells the first in error; otherwise that refuses the whole text.
+std::optional<RegDocument> ReadRegFile(std::string_view text, std::string* error, bool skipDamaged) {
   std::string ignored;
   if (error == nullptr) error = &ignored;
+  error->clear();
   RegDocument document;
   if (text.empty()) return document;
   const std::vector<std::string_view> lines = SplitLines(text);
+  auto tell = [&](std::size_t index, const std::string& why) {
+    if (error->empty()) *error = "line " + std::to_string(index + 1) + ": " + why;
+  };
   auto refuse = [&](std::size_t index, const std::string& why) {
-    *error = "line " + std::to_string(index + 1) + ": " + why;
+    tell(index, why);
     return std::nullopt;
   };
   if (lines.empty() || Trim(lines[0]) != kHeader) return refuse(0, "no REGEDIT4 header: not a registry file");
-  if (text.find('\0') != std::string_view::npos) {
+  if (!skipDamaged && text.find('\0') != std::string_view::npos) {
     std::size_t at = text.find('\0');
     return refuse(
         static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
         "a NUL byte");
   }
   RegKeyNode* current = nullptr;
+  bool underDamagedKey = false;  // its values would land in the key above
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = Trim(lines[i]);
     if (line.empty() || line[0] == ';') continue;
     const std::size_t first = i;
     std::string why;
-    if (line[0] == '[') {
-      if (line.back() != ']' || line.size() < 2) return refuse(first, "a key without its closing ']'");
-      std::string_view name = line.substr(1, line.size() - 2);
-      if (name.starts_with('-')) return refuse(first, "a key deletion ([-...]), which this file cannot keep");
-      if (!StartsWithIgnoringCase(name, kRootName) ||
-          (name.size() > kRootName.size() && name[kRootName.size()] != '\\'))
-        return refuse(first, "a key outside HKEY_CURRENT_USER");
-      name.remove_prefix(kRootName.size());
-      current = &document.Ensure(name);
+    if (line.find('\0') != std::string_view::npos) {
+      why = "a NUL byte";
+    } else if (line[0] == '[') {
+      if (line.back() != ']' || line.size() < 2) {
+        why = "a key without its closing ']'";
+      } else {
+        std::string_view name = line.substr(1, line.size() - 2);
+        if (name.starts_with('-')) {
+          why = "a key deletion ([-...]), which this file cannot keep";
+        } else if (!StartsWithIgnoringCase(name, kRootName) ||
+                   (name.size() > kRootName.size() && name[kRootName.size()] != '\\')) {
+          why = "a key outside HKEY_CURRENT_USER";
+        } else {
+          name.remove_prefix(kRootName.size());
+          current = &document.Ensure(name);
+          underDamagedKey = false;
+          continue;
+        }
+      }
+      current = nullptr;
+      underDamagedKey = true;
     } else if (line[0] == '"' || line[0] == '@') {
-      if (current == nullptr) return refuse(first, "a value before the first key");
-      if (!ReadValueLine(line, lines, i, *current, &why)) return refuse(first, why);
+      if (current == nullptr) {
+        if (underDamagedKey) continue;
+        why = "a value before the first key";
+      } else if (ReadValueLine(line, lines, i, *current, &why)) {
+        continue;
+      }
     } else {
-      return refuse(first, "not a key, a value or a comment");
+      why = "not a key, a value or a comment";
     }
+    if (!skipDamaged) return refuse(first, why);
+    tell(first, why);
   }
   return document;
+}
+
+}  // namespace
+
+std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* error) {
+  return ReadRegFile(text, error, false);
+}
+
+std::optional<RegDocument> ParseRegFileSkipping(std::string_view text, std::string* problem) {
+  return ReadRegFile(text, problem, true);
 }
 
 std::string FormatRegFile(const RegDocument& document) {

@@ -51,6 +51,12 @@ RegEntry* FindValue(RegKeyNode& key, std::string_view name);
 // error, so that a file is never rewritten without what it held.
 std::optional<RegDocument> ParseRegFile(std::string_view text, std::string* error);
 
+// The same, but a line that cannot be read is left out (a key line with
+// the values under it) and the first such is told in problem ("line N:
+// why"; empty when there is none). Only a text without the header is
+// still refused whole: it is no registry file at all.
+std::optional<RegDocument> ParseRegFileSkipping(std::string_view text, std::string* problem);
+
 // Writes the document as a REGEDIT4 text, keys in order of their names.
 std::string FormatRegFile(const RegDocument& document);
 

@@ -4,9 +4,9 @@
 // under an advisory lock and written whole to a temporary file that is
 // renamed into place (through a symbolic link, keeping the file's mode), so
 // no value is lost or torn by a crash or a second process. A REGEDIT4 file
-// the reader refuses reads as empty and is never written; an INI file with
-// a line the reader cannot take is read as far as it can be and never
-// written either. A file without write permission is never replaced.
+// without its header reads as empty and is never written; a file of either
+// form with a line the reader cannot take is read as far as it can be and
+// never written either. A file without write permission is never replaced.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -156,9 +156,9 @@ struct Loaded {
 };
 
 // The document in the file; an empty one when there is no file yet;
-// nothing, with why, when it cannot be read or a REGEDIT4 file is refused
-// (see ParseRegFile): then reads find nothing and changes fail, and the
-// file stays as it is.
+// nothing, with why, when it cannot be read or a REGEDIT4 file has no
+// header: then reads find nothing and changes fail, and the file stays as
+// it is. Lines that cannot be read are left out and told in the problem.
 std::optional<Loaded> LoadDocument(const StoreFile& store, std::string* why) {
   auto text = ReadWholeFile(store.path, why);
   if (!text) return std::nullopt;
@@ -167,8 +167,12 @@ std::optional<Loaded> LoadDocument(const StoreFile& store, std::string* why) {
     loaded.document = detail::ParseIniFile(*text, &loaded.problem);
     return loaded;
   }
-  auto document = detail::ParseRegFile(*text, why);
-  if (!document) return std::nullopt;
+  // A damaged line costs only itself; the file is then never written.
+  auto document = detail::ParseRegFileSkipping(*text, &loaded.problem);
+  if (!document) {
+    *why = loaded.problem;
+    return std::nullopt;
+  }
   loaded.document = std::move(*document);
   return loaded;
 }
@@ -309,6 +313,34 @@ std::string SettingsFileProblem() {
   std::string why;
   auto loaded = LoadDocument(*store, &why);
   return loaded ? loaded->problem : why;
+}
+
+std::string SettingsFilePath() {
+  auto store = CurrentStore();
+  if (!store) return {};
+  return detail::HostPath(store->path).value_or(store->path);
+}
+
+std::string WhySettingsCannotBeSaved() {
+  auto store = CurrentStore();
+  if (!store) return "there is no settings file";
+  const std::string file = FinalFile(store->path);
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return "it is a folder";
+  if (exists && !S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (std::string problem = SettingsFileProblem(); !problem.empty()) {
+    if (problem.starts_with("line ")) problem += " (the file is not changed until that line is mended)";
+    return problem;
+  }
+  if (exists && !MayReplace(file, st)) return "it is read-only";
+  const std::size_t slash = file.rfind('/');
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return "its folder " + detail::HostPath(folder).value_or(folder) + " cannot be written (" + std::strerror(errno) +
+           ")";
+  }
+  return {};
 }
 
 TakeOver TakeOverRegistryKey(const std::string& regeditFile, const std::string& fromKey, const std::string& toKey) {

@@ -137,6 +137,8 @@ bool DeleteRegistryTree(const std::string& path) {
 bool UseSettingsFile(const std::string&, SettingsForm, const std::vector<std::string>&) { return false; }
 void UseDefaultSettingsFile() {}
 std::string SettingsFileProblem() { return {}; }
+std::string SettingsFilePath() { return {}; }
+std::string WhySettingsCannotBeSaved() { return {}; }
 TakeOver TakeOverRegistryKey(const std::string&, const std::string&, const std::string&) {
   return TakeOver::NothingToTake;
 }

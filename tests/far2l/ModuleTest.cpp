@@ -407,7 +407,14 @@ TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
   typedText = "/cd";
   module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
   EXPECT_EQ(dialogTitles.at(0), "Murvek tapes: general settings");
-  EXPECT_TRUE(MessageMentions("cannot be written")) << (messages.empty() ? "" : messages[0].at(1));
+  // A message that names the file and why, not a failure report.
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].at(0), "Murvek tapes");
+  std::string text;
+  for (std::size_t i = 1; i + 1 < messages[0].size(); ++i) text += messages[0][i];
+  EXPECT_NE(text.find("config.ini:"), std::string::npos) << text;
+  EXPECT_NE(text.find("it is read-only"), std::string::npos) << text;
+  EXPECT_NE(text.find(SettingsFile(profile).substr(0, 20)), std::string::npos) << text;
   EXPECT_EQ(ReadSettings(profile), "[MURVEK]\nCDDrive=E:\\\n");
 }
 
@@ -566,3 +573,41 @@ TEST_F(ModuleTest, PathFieldsOfTheSettingsAreShownAndTypedWithSlashes) {
 }
 
 }  // namespace
+
+// A catalogue whose path holds a backslash, which the product would read
+// as a folder separator, is refused with a message that says so.
+TEST_F(ModuleTest, ACatalogueNameWithABackslashIsRefusedWithAMessage) {
+  Start(root_ + "/profile");
+  tdr::Tape tape;
+  tape.entries.push_back({"A.TXT", false, 10, 0x1EDE, 0, 0x20, std::nullopt});
+  const std::string bytes = tdr::Write(tape);
+  struct Case {
+    std::string file;
+    bool opens;
+  };
+  ASSERT_EQ(::mkdir((root_ + "/odd\\folder").c_str(), 0700), 0);
+  const Case cases[] = {
+      {root_ + "/A\\B.TDR", false},
+      {root_ + "/odd\\folder/C.TDR", false},
+      {root_ + "/PLAIN.TDR", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    {
+      std::ofstream out(c.file, std::ios::binary);  // as it is: no '\\' turned into '/'
+      out << bytes;
+    }
+    messages.clear();
+    std::string name = c.file;
+    const mb::HANDLE h = module_->Get<mb::HANDLE (*)(char*, const unsigned char*, int, int)>("OpenFilePlugin")(
+        name.data(), reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), 0);
+    if (c.opens) {
+      EXPECT_NE(h, mb::kInvalidHandle);
+      if (h != mb::kInvalidHandle) Close(h);
+    } else {
+      EXPECT_EQ(h, mb::kInvalidHandle);
+      EXPECT_TRUE(MessageMentions("backslash"));
+      EXPECT_TRUE(MessageMentions(c.file));
+    }
+  }
+}

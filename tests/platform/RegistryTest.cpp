@@ -178,9 +178,13 @@ TEST_F(SysRegistryTest, PosixReadsARegeditExport) {
   EXPECT_EQ(k->ValueNames().size(), 6u);
 }
 
-TEST_F(SysRegistryTest, PosixRefusesAFileItCannotReadWholeAndNeverRewritesIt) {
+// A line that cannot be read costs only itself (a key line also the values
+// under it): the rest is read, and the file, which a rewrite would rob of
+// that line, is never changed. A text without the header is no registry
+// file at all and reads as empty.
+TEST_F(SysRegistryTest, PosixReadsAroundALineItCannotReadAndNeverRewritesTheFile) {
   const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + root + "]\n\"a\"=\"kept\"\n";
-  const std::string refused[] = {
+  const std::string damaged[] = {
       "not a registry file\n",
       "[HKEY_CURRENT_USER\\" + root + "]\n\"a\"=\"x\"\n",  // no header
       std::string("REGEDIT4\n\0\n", 11),
@@ -203,15 +207,29 @@ TEST_F(SysRegistryTest, PosixRefusesAFileItCannotReadWholeAndNeverRewritesIt) {
       head + std::string(100000, '['),
       head + "\"j\"=\"" + std::string(100000, '\\'),
   };
-  for (const std::string& text : refused) {
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 80));
     ASSERT_TRUE(sys::WriteNewFile(RegFile(), text));
-    // Reads find nothing (the plug-in takes its defaults) ...
-    EXPECT_FALSE(sys::RegistryKey::Open(root)) << text.substr(0, 80);
+    // What stands before the damaged line is read (without a header:
+    // nothing, and the plug-in takes its defaults) ...
+    const bool readable = text.starts_with(head);
+    std::optional<sys::RegistryKey> key = sys::RegistryKey::Open(root);
+    ASSERT_EQ(key.has_value(), readable);
+    if (readable) {
+      ASSERT_TRUE(key->QueryValue("a"));
+      EXPECT_EQ(key->QueryValue("a")->data, std::string("kept", 5));
+    }
+    // ... the damaged line is named ...
+    const std::string problem = sys::SettingsFileProblem();
+    EXPECT_TRUE(problem.starts_with("line ")) << problem;
     // ... changes fail ...
-    EXPECT_FALSE(sys::RegistryKey::Create(root + "\\New")) << text.substr(0, 80);
-    EXPECT_FALSE(sys::DeleteRegistryTree(root)) << text.substr(0, 80);
+    EXPECT_FALSE(sys::RegistryKey::Create(root + "\\New"));
+    if (key) {
+      EXPECT_FALSE(sys::DeleteRegistryTree(root));
+      EXPECT_FALSE(key->SetString("a", "changed"));
+    }
     // ... and the file is left byte for byte as it was.
-    EXPECT_EQ(sys::ReadSharedFile(RegFile()), text) << text.substr(0, 80);
+    EXPECT_EQ(sys::ReadSharedFile(RegFile()), text);
   }
   // An empty file is an empty registry.
   ASSERT_TRUE(sys::WriteNewFile(RegFile(), ""));

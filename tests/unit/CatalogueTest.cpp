@@ -174,24 +174,37 @@ TEST(CatalogueOfBytes, HugeFileCountsDoNotReadPastTheData) {
   EXPECT_GE(catalogue->Figures().UsedKB, 4);
 }
 
-TEST_F(CatalogueLoad, FailuresNameTheProblem) {
+// What keeps a catalogue from being read is foreseen: the fault names the
+// file and the reason, and the user sees it as a message.
+TEST_F(CatalogueLoad, FailuresNameTheFileAndTheReason) {
   TPlugin top(nullptr);
   const auto failureOf = [&top](const std::string& path) -> std::string {
     try {
       TTapeLevel level(top, path);
-    } catch (const Failure& failure) {
-      return failure.what();
+    } catch (const ExpectedFault& fault) {
+      return fault.what();
+    } catch (const std::exception& failure) {
+      return std::string("unforeseen: ") + failure.what();
     }
     return "no failure";
   };
   const std::string good = tdr::Write(TapeOf({File("A", 1)}));
   const std::string missing = files.Folder() + "\\MISSING.TDR";
-  EXPECT_EQ(failureOf(missing), "Cannot open file " + missing);
-  EXPECT_EQ(failureOf(files.Save("LONG.TDR", tdr::damage::WithCatalogueLength(good, 100000))), "Stream read error");
-  EXPECT_EQ(failureOf(files.Save("SHORT.TDR", good.substr(0, 10))), "Stream read error");
+  const std::string gone = files.Folder() + "\\GONE\\TAPE.TDR";
+  const std::string cutHeader = files.Save("SHORT.TDR", good.substr(0, 10));
+  const std::string cutTables = files.Save("LONG.TDR", tdr::damage::WithCatalogueLength(good, 100000));
   const std::string negative = files.Save("NEG.TDR", tdr::damage::WithCatalogueLength(good, 0x80000000u));
-  EXPECT_NE(failureOf(negative).find(negative), std::string::npos) << failureOf(negative);
-  EXPECT_NE(failureOf(negative).find("negative"), std::string::npos);
+  const struct {
+    std::string path;
+    std::string text;
+  } rows[] = {
+      {missing, "Cannot open file " + missing + ": it does not exist"},
+      {gone, "Cannot open file " + gone + ": its folder " + files.Folder() + "\\GONE does not exist"},
+      {cutHeader, "The catalogue file " + cutHeader + " is damaged: it ends before its header"},
+      {cutTables, "The catalogue file " + cutTables + " is damaged: it ends before the length its header states"},
+      {negative, "The catalogue file " + negative + " is damaged: its catalogue length is negative"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(failureOf(row.path), row.text);
 }
 
 TEST_F(CatalogueLoad, ReadOnlyFileIsATapeWritableOneACD) {

@@ -4,8 +4,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"
 
@@ -112,27 +118,81 @@ TEST_F(SettingsTest, WritingCreatesTheSection) {
 }
 
 #ifndef _WIN32
-// A registry file that the platform layer refuses (here: a line it cannot
-// read) is neither read nor rewritten: the settings take their defaults,
-// saving fails with a message, and the file stays as it was.
-TEST_F(SettingsTest, PosixARefusedRegistryFileGivesDefaultsAndCannotBeWritten) {
+// A settings file that cannot take a change is named with the reason, as a
+// message rather than a failure report, and stays as it was. A damaged
+// line costs only its own value: the others are read.
+TEST_F(SettingsTest, PosixASettingsFileThatCannotTakeAChangeIsNamedWithTheReason) {
   const char* file = std::getenv("MURVEK_REGISTRY");
   ASSERT_NE(file, nullptr);
   const std::string saved = sys::ReadSharedFile(file).value_or("");
-  const std::string refused = "REGEDIT4\n\n[HKEY_CURRENT_USER" + host.SectionPath() +
-                              "]\n\"CDDrive\"=\"Z:\\\\\"\n\"TapesDirectory\"=\"unterminated\n";
-  ASSERT_TRUE(sys::WriteNewFile(file, refused));
-  Settings = TSettings{};
-  Settings.CDDrive = "was set";
-  LoadSettings();
-  EXPECT_EQ(Settings.CDDrive, "E:\\");
-  try {
-    WriteSetting("CDDrive", std::string("F:\\"));
-    ADD_FAILURE() << "saving into a refused registry file passed";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot be"), std::string::npos) << e.what();
+  const std::string good = "REGEDIT4\n\n[HKEY_CURRENT_USER" + host.SectionPath() + "]\n\"CDDrive\"=\"Z:\\\\\"\n";
+  const std::string damaged = good + "\"TapesDirectory\"=\"unterminated\n\"AddDismount\"=\"1\"\n";
+  const std::string closed = std::string(file) + ".closed";
+  enum class Kind { File, Folder, InClosedFolder };
+  struct Row {
+    const char* what;
+    Kind kind;
+    std::string text;  // the file's content
+    mode_t mode;       // the file's
+    std::string reason;
+    std::string tapesDirectory;  // as loaded
+  };
+  std::vector<Row> rows = {
+      {"damaged line", Kind::File, damaged, 0600, ": line 5: a string that is not closed on its line",
+       "C:\\Arvid\\TDR"},
+      {"read-only", Kind::File, good + "\"TapesDirectory\"=\"T:\\\\\"\n", 0444, ": it is read-only", "T:\\"},
+      {"folder", Kind::Folder, "", 0700, ": it is a folder", "C:\\Arvid\\TDR"},
+  };
+  // The superuser writes into any folder.
+  if (::geteuid() != 0) {
+    rows.push_back({"closed folder", Kind::InClosedFolder, good, 0600, " cannot be written", "C:\\Arvid\\TDR"});
   }
-  EXPECT_EQ(sys::ReadSharedFile(file), refused);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string path = file;
+    if (row.kind == Kind::Folder) {
+      path += ".folder";
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    } else {
+      if (row.kind == Kind::InClosedFolder) {
+        ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+        path = closed + "/user.reg";
+      }
+      ASSERT_TRUE(sys::WriteNewFile(path, row.text));
+      ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+      if (row.kind == Kind::InClosedFolder) {
+        ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+      }
+    }
+    ASSERT_TRUE(sys::UseSettingsFile(path, sys::SettingsForm::Regedit4));
+    Settings = TSettings{};
+    LoadSettings();
+    EXPECT_EQ(Settings.TapesDirectory, row.tapesDirectory);
+    if (row.text == damaged) {
+      EXPECT_EQ(Settings.CDDrive, "Z:\\");
+      EXPECT_TRUE(Settings.AddDismount);
+    }
+    try {
+      WriteSetting("CDDrive", std::string("F:\\"));
+      ADD_FAILURE() << "saved";
+    } catch (const ExpectedFault& fault) {
+      const std::string text = fault.what();
+      EXPECT_EQ(text.rfind("The settings cannot be saved in ", 0), 0u) << text;
+      EXPECT_NE(text.find(sys::SettingsFilePath() + row.reason), std::string::npos) << text;
+    }
+    if (row.kind != Kind::Folder) {
+      EXPECT_EQ(sys::ReadSharedFile(path), row.text);
+    }
+    sys::UseDefaultSettingsFile();
+    ::chmod(closed.c_str(), 0700);
+    ::chmod(path.c_str(), 0600);
+    if (row.kind == Kind::Folder) {
+      ::rmdir(path.c_str());
+    } else if (row.kind == Kind::InClosedFolder) {
+      ::unlink(path.c_str());
+      ::rmdir(closed.c_str());
+    }
+  }
   ASSERT_TRUE(sys::WriteNewFile(file, saved));
 }
 #endif

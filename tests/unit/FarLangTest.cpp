@@ -4,6 +4,7 @@
 
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
+#include "host/MessageLines.hpp"
 #include "tests/unit/FakeHost.hpp"
 
 TEST(GetMsg, AsksTheHostWithTheModuleNumber) {
@@ -197,8 +198,73 @@ TEST(ReportException, NamesTheKindAndWhereOurFailuresArose) {
   EXPECT_EQ(foreign[2], "");
 }
 
-TEST(ReportException, AHugeMessageIsCutToTheReportBuffer) {
+// The message is cut to the report's buffer, and what is left of it is
+// wrapped to the screen's width.
+TEST(ReportException, AHugeMessageIsCutToTheReportBufferAndWrapped) {
   const std::vector<std::string> lines = ReportOf([] { throw std::runtime_error(std::string(5000, 'x')); });
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1].size() + 2 + lines[2].size(), 1023u);
+  ASSERT_GT(lines.size(), 4u);
+  std::size_t message = 0;
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), MessageLineWidth()) << i;
+    message += lines[i].size();
+  }
+  EXPECT_EQ(lines[1].size() + 2 + message, 1023u);
+}
+
+// A fault the product foresees is a message: the plug-in's name as its
+// title, the text wrapped to the screen, one button; no failure report.
+TEST(ReportException, AForeseenFaultIsAPlainMessageWrappedToTheScreen) {
+  const std::string path = "C:\\Arvid\\" + std::string(70, 'T') + "\\TAPE1.TDR";
+  const std::string text = "Cannot open file " + path + ": its folder does not exist";
+  FakeHost host;
+  try {
+    RaiseExpectedFault(text);
+  } catch (...) {
+    ReportException();
+  }
+  ASSERT_EQ(host.messages.size(), 1u);
+  const MessageCall& box = host.messages[0];
+  EXPECT_EQ(box.flags, FMSG_WARNING);
+  EXPECT_EQ(box.helpTopic, "");
+  EXPECT_EQ(box.buttons, 1);
+  ASSERT_GE(box.items.size(), 4u);
+  EXPECT_EQ(box.items.front(), MsgText(msg::PluginsMenuLine));
+  EXPECT_EQ(box.items.back(), MsgText(msg::Ok));
+  // Nothing is lost but the blanks where lines were broken.
+  const auto withoutBlanks = [](std::string line) {
+    std::erase(line, ' ');
+    return line;
+  };
+  std::string joined;
+  for (std::size_t i = 1; i + 1 < box.items.size(); ++i) {
+    EXPECT_LE(box.items[i].size(), MessageLineWidth()) << box.items[i];
+    joined += withoutBlanks(box.items[i]);
+  }
+  EXPECT_EQ(joined, withoutBlanks(text));
+}
+
+TEST(MessageLines, LongLinesBreakAtBlanksOrAfterSeparators) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"short", 10, {"short"}},
+      {"", 10, {""}},
+      {"one two three", 7, {"one two", "three"}},
+      {"word  next", 4, {"word", "next"}},
+      {"first\nsecond line", 6, {"first", "second", "line"}},
+      {"C:\\Arvid\\TDR\\TAPE1.TDR", 10, {"C:\\Arvid\\", "TDR\\", "TAPE1.TDR"}},
+      {"/tapes/x/TAPE1.TDR", 9, {"/tapes/x/", "TAPE1.TDR"}},
+      {"at a/b/c: gone", 8, {"at a/b/", "c: gone"}},
+      {"xxxxxxxxxxxx", 5, {"xxxxx", "xxxxx", "xx"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapMessageText(c.text, c.width), c.lines) << c.text << " in " << c.width;
+  }
+  // A box keeps its frame and margins within the screen, however narrow.
+  EXPECT_EQ(MessageLineWidth(80), 64u);
+  EXPECT_EQ(MessageLineWidth(132), 116u);
+  EXPECT_EQ(MessageLineWidth(10), 20u);
 }

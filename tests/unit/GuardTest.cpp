@@ -3,6 +3,8 @@
 
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/Failure.hpp"
+#include "lang/Msg.hpp"
 #include "plugin/PluginU.hpp"
 #include "tests/unit/FakeHost.hpp"
 
@@ -61,6 +63,69 @@ TEST_F(GuardTest, FailuresAreReportedAndAnsweredWithTheFailureValue) {
   EXPECT_EQ(PutFiles(plugin, nullptr, 0, 0, 0), FAR_FALSE);
   EXPECT_EQ(host.messages.size(), 2u);
   ClosePlugin(plugin);
+}
+
+namespace {
+
+// A list of one tape whose listing and whose entering fail as chosen.
+class FaultyTapes : public TTopLevel {
+ public:
+  explicit FaultyTapes(bool foreseen) : foreseen_(foreseen) {}
+  void GetOpenPluginInfo(OpenPluginInfo&) override {}
+  bool GetFindData(PluginPanelItem**, int*, int) override { Fail(); }
+  std::unique_ptr<TLevel>* FindTape(const std::string&) override { return &tape_; }
+  [[noreturn]] void Fail() const {
+    if (foreseen_) RaiseExpectedFault("Cannot open file C:\\T\\A.TDR: it does not exist");
+    throw std::runtime_error("Broken");
+  }
+
+ private:
+  bool foreseen_;
+  std::unique_ptr<TLevel> tape_;
+};
+
+}  // namespace
+
+// A foreseen fault is a plain message, and none during the host's file
+// search, which goes on past the tape; anything else is reported always.
+TEST_F(GuardTest, ForeseenFaultsAreMessagesAndQuietDuringTheHostsFileSearch) {
+  struct Case {
+    bool foreseen;
+    int opMode;
+    const char* title;  // of the box; nullptr: none
+  };
+  const std::string ours = MsgText(msg::PluginsMenuLine);
+  const Case cases[] = {
+      {true, 0, ours.c_str()},
+      {true, OPM_FIND, nullptr},
+      {true, OPM_FIND | OPM_SILENT, nullptr},
+      {false, 0, "Application Error"},
+      {false, OPM_FIND, "Application Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.foreseen) + " " + std::to_string(c.opMode));
+    const bool foreseen = c.foreseen;
+    TLevelMakers makers = ProductLevelMakers();
+    makers.RootLevel = [foreseen](TInstance&) { return std::make_unique<FaultyTapes>(foreseen); };
+    makers.TapeLevel = [foreseen](const std::string&, TInstance&) -> std::unique_ptr<TLevel> {
+      FaultyTapes(foreseen).Fail();
+    };
+    UseLevelMakersForTests(makers);
+    HANDLE plugin = OpenPlugin(OPEN_DISKMENU, 0);
+    ASSERT_NE(plugin, kInvalidHandle);
+    host.messages.clear();
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_EQ(GetFindData(plugin, &items, &count, c.opMode), FAR_FALSE);
+    EXPECT_EQ(SetDirectory(plugin, "A", c.opMode), FAR_FALSE);
+    if (c.title == nullptr) {
+      EXPECT_TRUE(host.messages.empty());
+    } else {
+      ASSERT_EQ(host.messages.size(), 2u);
+      for (const MessageCall& box : host.messages) EXPECT_EQ(box.items.at(0), c.title);
+    }
+    ClosePlugin(plugin);
+  }
 }
 
 TEST_F(GuardTest, AFailedCreationGivesTheInvalidHandle) {

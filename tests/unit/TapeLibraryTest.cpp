@@ -3,6 +3,7 @@
 // also after its file changed; queued work stays whatever becomes of the
 // catalogue.
 #include <cstring>
+#include <functional>
 
 #include "host/Failure.hpp"
 #include "host/HostText.hpp"
@@ -26,6 +27,19 @@ tdr::Tape Tape1(std::vector<tdr::Entry> more = {}) {
   tdr::Tape tape = TapeOf({File("TOP.TXT", 10), File("DOCS\\README.TXT", 20, "Read me"), File("DOCS\\SUB\\A.TXT", 30)});
   for (tdr::Entry& entry : more) tape.entries.push_back(std::move(entry));
   return tape;
+}
+
+// A message's lines as one text without blanks: lines are wrapped to the
+// screen at blanks and after path separators.
+std::string Flat(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  std::erase(text, ' ');
+  return text;
+}
+std::string Flat(std::string text) {
+  std::erase(text, ' ');
+  return text;
 }
 
 PluginPanelItem Item(const char* name, DWORD flags) {
@@ -190,7 +204,7 @@ TEST_F(TapeLibrary, ACatalogueWrittenAgainIsReadOnTheNextEntry) {
   const std::string later = tdr::Write(Tape1({File("DOCS\\NEW.TXT", 2048), File("DOCS\\LATER.TXT", 4096)}));
   files.Save("TAPE1.TDR", later);
   // Read on entry, the directory it was left in has its new place at once.
-  Tape("TAPE1").Enter();
+  Tape("TAPE1").Enter(0);
   EXPECT_EQ(PositionOf(Tape("TAPE1")), refwalk::SetDirectory(later, "DOCS\\SUB"));
   ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"Q", "SUB", "README.TXT", "NEW.TXT", "LATER.TXT"}));
@@ -238,9 +252,9 @@ TEST_F(TapeLibrary, ACatalogueTheToolWroteIsReadAfterTheRequest) {
     EXPECT_EQ(plugin->Path, "TAPE1\\DOCS\\SUB");
     EXPECT_EQ(Level().PendingCount(), c.pending);
     ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages[0].helpTopic, c.reported ? "Exception" : c.exitCode == 0 ? "AVOK" : "AVError");
+    EXPECT_EQ(host.messages[0].helpTopic, c.reported ? "" : c.exitCode == 0 ? "AVOK" : "AVError");
     if (c.reported) {
-      EXPECT_NE(host.messages[0].items.back(), "");
+      EXPECT_NE(Flat(host.messages[0].items).find("isdamaged:"), std::string::npos);
     }
     // Whatever happened, the next entry reads what the file holds now.
     ASSERT_TRUE(plugin->SetDirectory("\\", 0));
@@ -250,42 +264,131 @@ TEST_F(TapeLibrary, ACatalogueTheToolWroteIsReadAfterTheRequest) {
   }
 }
 
-TEST_F(TapeLibrary, ACatalogueDamagedMeanwhileFailsAsAtFirstAndKeepsTheWork) {
-  ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
-  QueueFolder("NEW");
-  ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+// A tape with queued work keeps the catalogue it holds when its file cannot
+// be read again (damaged, cut short, gone, its folder gone): it is entered
+// as before, says why, and its work stays reachable. During the host's file
+// search it says nothing. A tape without queued work, which holds nothing,
+// fails as at its first reading.
+TEST_F(TapeLibrary, ATapeWithQueuedWorkStaysReachableWhenItsCatalogueCannotBeReadAgain) {
   const std::string good = tdr::Write(Tape1());
   const std::string path = files.Folder() + "\\TAPE1.TDR";
-  // What the first reading of such a file says.
-  const auto firstFailure = [this, &path]() -> std::string {
-    try {
-      TTapeLevel fresh(*plugin, path);
-    } catch (const Failure& failure) {
-      return failure.what();
-    }
-    return "no failure";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string reason;
   };
-  for (const std::string& bytes : {tdr::damage::WithCatalogueLength(good, 100000), good.substr(0, 6), std::string()}) {
-    SCOPED_TRACE(bytes.size());
-    if (bytes.empty()) {
-      files.Save("TAPE1.TDR", good, false);  // writable, so that it can go
-      ASSERT_TRUE(sys::DeleteFile(path));
-    } else {
-      files.Save("TAPE1.TDR", bytes);
-    }
-    const std::string expected = firstFailure();
-    ASSERT_NE(expected, "no failure");
-    try {
-      plugin->SetDirectory("TAPE1\\DOCS", 0);
-      ADD_FAILURE() << "entered";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), expected);
-    }
-    EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
-    EXPECT_EQ(plugin->Path, "");
-    EXPECT_EQ(Tape("TAPE1").PendingCount(), 1);
+  const Case cases[] = {
+      {"damaged", [&] { files.Save("TAPE1.TDR", tdr::damage::WithCatalogueLength(good, 100000)); },
+       " is damaged: it ends before the length its header states"},
+      {"cut short", [&] { files.Save("TAPE1.TDR", good.substr(0, 6)); }, " is damaged: it ends before its header"},
+      {"gone",
+       [&] {
+         files.Save("TAPE1.TDR", good, false);  // writable, so that it can go
+         ASSERT_TRUE(sys::DeleteFile(path));
+       },
+       ": it does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.Save("TAPE1.TDR", good);
+    plugin = std::make_unique<TPlugin>(nullptr);
+    ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+    QueueFolder("NEW");
+    ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+    c.spoil();
+    host.messages.clear();
+    // The host's file search passes by without a word.
+    ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", OPM_FIND));
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+    ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+    EXPECT_EQ(plugin->CurrentLevel, &Tape("TAPE1"));
+    EXPECT_EQ(plugin->Path, "TAPE1\\DOCS");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NEW", "SUB", "README.TXT"}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string said = Flat(host.messages[0].items);
+    EXPECT_NE(said.find(Flat(path + c.reason)), std::string::npos) << said;
+    EXPECT_NE(said.find(Flat(MsgText(msg::CatalogueKept))), std::string::npos) << said;
+    // Mended, the file is read again on the next entry.
+    ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+    files.Save("TAPE1.TDR", tdr::Write(Tape1({File("DOCS\\LATER.TXT", 1)})));
+    ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NEW", "SUB", "README.TXT", "LATER.TXT"}));
   }
+  // Without queued work the catalogue was given back: nothing to show.
   files.Save("TAPE1.TDR", good);
+  plugin = std::make_unique<TPlugin>(nullptr);
   ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+  ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+  files.Save("TAPE1.TDR", good.substr(0, 6));
+  EXPECT_THROW(plugin->SetDirectory("TAPE1\\DOCS", 0), ExpectedFault);
+  EXPECT_EQ(plugin->CurrentLevel, plugin->RootLevel.get());
+  EXPECT_EQ(plugin->Path, "");
+}
+
+// The list of tapes is read again whenever the host lists it again (its
+// re-read key, the list shown again): new catalogues appear, removed ones
+// go, and a tape entered before keeps its level. A tape whose catalogue is
+// gone stays while it holds queued work, which can still be reached.
+TEST_F(TapeLibrary, TheListOfTapesIsReadAgainWhenListedAgain) {
+  const std::string tape2 = tdr::Write(TapeOf({File("X\\Y.TXT", 40)}));
+  const auto remove = [this](const std::string& name) {
+    files.Save(name, "", false);  // writable, so that it can go
+    ASSERT_TRUE(sys::DeleteFile(files.Folder() + "\\" + name));
+  };
+  // What the host lists at the top.
+  const auto rootNames = [this] {
+    PluginPanelItem* items = nullptr;
+    int count = 0;
+    EXPECT_TRUE(plugin->RootLevel->GetFindData(&items, &count, 0));
+    std::vector<std::string> names;
+    for (const auto& item : refwalk::ItemsOf(items, count)) names.push_back(item.fileName);
+    FreePanelItems(items, count);
+    return names;
+  };
+  const TLevel* tape1 = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> listed;
+  };
+  const Step steps[] = {
+      {"as opened", [] {}, {"TAPE1", "TAPE2"}},
+      {"a catalogue added", [&] { files.Save("TAPE3.TDR", tape2); }, {"TAPE1", "TAPE2", "TAPE3"}},
+      {"one never entered removed", [&] { remove("TAPE2.TDR"); }, {"TAPE1", "TAPE3"}},
+      {"one entered, without work, removed",
+       [&] {
+         ASSERT_TRUE(plugin->SetDirectory("TAPE3\\X", 0));
+         ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+         remove("TAPE3.TDR");
+       },
+       {"TAPE1"}},
+      {"one with queued work removed",
+       [&] {
+         ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+         QueueFolder("NEW");
+         tape1 = plugin->CurrentLevel;
+         ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+         remove("TAPE1.TDR");
+       },
+       {"TAPE1"}},
+      {"both back",
+       [&] {
+         files.Save("TAPE1.TDR", Tape1());
+         files.Save("TAPE2.TDR", tape2);
+       },
+       {"TAPE1", "TAPE2"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    ASSERT_TRUE(plugin->SetDirectory("\\", 0));
+    EXPECT_EQ(rootNames(), step.listed);
+    EXPECT_EQ(rootNames(), step.listed);  // the host's re-read key: the same again
+  }
+  // The tape kept its level and its work throughout.
+  host.messages.clear();
+  ASSERT_TRUE(plugin->SetDirectory("TAPE1\\DOCS", 0));
+  EXPECT_EQ(plugin->CurrentLevel, tape1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"NEW", "SUB", "README.TXT"}));
 }

@@ -1,0 +1,53 @@
+#include "host/MessageLines.hpp"
+
+#include <algorithm>
+
+#include "platform/System.hpp"
+
+namespace {
+
+// A box takes its frame and margins off the screen's width.
+constexpr int kBoxOverhead = 16;
+constexpr int kDefaultScreenWidth = 80;
+constexpr std::size_t kNarrowest = 20;
+
+void WrapParagraph(std::string_view line, std::size_t width, std::vector<std::string>& lines) {
+  while (line.size() > width) {
+    std::size_t cut = width;
+    const std::size_t blank = line.rfind(' ', width);
+    const std::size_t separator = line.find_last_of("\\/", width - 1);
+    if (blank != std::string_view::npos && blank > 0 && (separator == std::string_view::npos || blank >= separator)) {
+      cut = blank;
+    } else if (separator != std::string_view::npos && separator > 0) {
+      cut = separator + 1;  // the separator ends its line
+    }
+    lines.emplace_back(line.substr(0, cut));
+    line.remove_prefix(cut);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  }
+  lines.emplace_back(line);
+}
+
+}  // namespace
+
+std::size_t MessageLineWidth(int screenWidth) {
+  return std::max<std::size_t>(kNarrowest, static_cast<std::size_t>(std::max(0, screenWidth - kBoxOverhead)));
+}
+
+std::size_t MessageLineWidth() {
+  const std::optional<sys::ConsoleInfo> console = sys::GetConsoleScreenBufferInfo();
+  return MessageLineWidth(console && console->width > 0 ? console->width : kDefaultScreenWidth);
+}
+
+std::vector<std::string> WrapMessageText(std::string_view text, std::size_t width) {
+  width = std::max<std::size_t>(width, 1);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    WrapParagraph(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), width,
+                  lines);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}

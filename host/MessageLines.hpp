@@ -1,0 +1,21 @@
+// Long texts of message boxes broken into lines that fit the screen: a
+// host cuts a line at its box's edge.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The widest line a message box shows whole on a screen of this width.
+std::size_t MessageLineWidth(int screenWidth);
+
+// The same, for the screen the plug-in runs on (80 columns when it cannot
+// be asked).
+std::size_t MessageLineWidth();
+
+// The text as lines of at most width bytes: broken at every line feed, and
+// where a line is too long after its last blank or path separator that
+// fits (or, when none does, at the width itself). Blanks at a break are
+// dropped; nothing else is lost.
+std::vector<std::string> WrapMessageText(std::string_view text, std::size_t width);
