@@ -151,9 +151,36 @@ enum Msg : unsigned char {
   // of its own after the first, then the rule it breaks
   RequestUncarriable = 216,
   RequestUncarriableRule = 217,
+
+  // Queuing: work queued already or already in its destination ("Already
+  // there" asks whether to restore over it), the limits of a request, texts
+  // too long for their field, keys that do nothing on a tape
+  AlreadyQueuedTitle = 218,
+  AlreadyQueuedLine = 219,
+  AlreadyQueuedMore = 220,  // format: how many more
+  AlreadyThereTitle = 221,
+  AlreadyThereLine = 222,
+  AlreadyThereRestore = 223,
+  AlreadyThereRestoreAll = 224,
+  AlreadyThereSkip = 225,
+  AlreadyThereSkipAll = 226,
+  NotQueuedLineLength = 227,
+  NotQueuedLineRule = 228,  // format: the limit in bytes
+  NotQueuedFileSize = 229,
+  NotQueuedFileRule = 230,  // format: the limit in bytes
+  TooLongTitle = 231,
+  TooLongLine = 232,
+  TooLongRule = 233,  // format: the limit in bytes
+  NotOnTapeTitle = 234,
+  NotOnTapeEdit = 235,
+  NotOnTapeMove = 236,
+  NotOnTapeDelete = 237,
+  QueuedAsCopyTitle = 238,
+  QueuedAsCopyLine = 239,
+  RequestTooLarge = 240,
 };
 
-inline constexpr int kCount = 218;
+inline constexpr int kCount = 241;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

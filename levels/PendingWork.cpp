@@ -1,6 +1,7 @@
 #include "levels/PendingWork.hpp"
 
 #include "common/Common.hpp"
+#include "host/HostText.hpp"
 
 PluginPanelItem StoredItem(const PluginPanelItem& item) {
   PluginPanelItem stored = item;
@@ -17,6 +18,10 @@ std::string RequestNameOf(const PluginPanelItem& item) {
   return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
 }
 
+bool SameLocalName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && OemUpperCase(a) == OemUpperCase(b);
+}
+
 std::string PendingFolder::Path() const {
   if (parent.empty()) return name;
   return parent.back() == '\\' ? parent + name : parent + "\\" + name;
@@ -31,6 +36,34 @@ void PendingWork::AddPut(const PluginPanelItem& item, const std::string& sourceD
 }
 
 void PendingWork::AddFolder(const std::string& name, const std::string& parent) { folders_.push_back({name, parent}); }
+
+bool PendingWork::HasGet(const PluginPanelItem& item, const std::string& tapeDir,
+                         const std::string& destination) const {
+  const std::string name = FieldText(item.FindData.cFileName);
+  for (const PendingGet& get : gets_) {
+    if (get.tapeDir == tapeDir && FieldText(get.item.FindData.cFileName) == name &&
+        SameLocalName(get.destination, destination))
+      return true;
+  }
+  return false;
+}
+
+bool PendingWork::HasPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) const {
+  const std::string name = FieldText(item.FindData.cFileName);
+  for (const PendingPut& put : puts_) {
+    if (put.tapeDir == tapeDir && SameLocalName(FieldText(put.item.FindData.cFileName), name) &&
+        SameLocalName(put.sourceDir, sourceDir))
+      return true;
+  }
+  return false;
+}
+
+bool PendingWork::HasFolder(const std::string& name, const std::string& parent) const {
+  for (const PendingFolder& folder : folders_) {
+    if (folder.name == name && folder.parent == parent) return true;
+  }
+  return false;
+}
 
 void PendingWork::Clear() {
   gets_.clear();

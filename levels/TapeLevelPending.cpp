@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Common.hpp"
+#include "config/ConfigU.hpp"
 #include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -32,7 +33,7 @@ void GrowPanelItems(PluginPanelItem** items, int count, int more) {
 }  // namespace
 
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
-  if (move != 0 || opMode != 0) return false;
+  if (opMode != 0) return false;
   if (const std::optional<Refusal> refusal = AcceptChangesTo(isCD_)) {
     ShowRefusal(*refusal);
     return false;
@@ -45,16 +46,38 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
     ShowRefusal(*refusal);
     return false;
   }
+  PendingWork added;
+  std::vector<std::string> queuedAlready;
   for (const PluginPanelItem& item : items) {
-    if (!FromCatalogue(item)) work_.AddPut(item, sourceDir, currentDir_);
+    if (FromCatalogue(item)) continue;
+    if (work_.HasPut(item, sourceDir, currentDir_) || added.HasPut(item, sourceDir, currentDir_)) {
+      queuedAlready.push_back(FieldText(item.FindData.cFileName));
+    } else {
+      added.AddPut(item, sourceDir, currentDir_);
+    }
   }
+  if (!FitsInRequest(added)) return false;
+  for (const PendingPut& put : added.Puts()) work_.AddPut(put.item, put.sourceDir, put.tapeDir);
+  ShowAlreadyQueued(queuedAlready);
+  // The tape never takes the originals: the host leaves deleting a moved
+  // item to the plug-in, which keeps it.
+  if (move != 0 && !added.Empty()) ShowQueuedAsCopy();
   return true;
 }
 
 bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                           int opMode) {
-  if (move != 0 || opMode != 0) {
-    if ((opMode & OPM_VIEW) != 0) ShowCannotView();
+  if ((opMode & OPM_VIEW) != 0) {
+    ShowCannotView();
+    return false;
+  }
+  if ((opMode & OPM_EDIT) != 0) {
+    ShowNotOnTape(NotOnTape::Edit);
+    return false;
+  }
+  if (opMode != 0) return false;
+  if (move != 0) {
+    ShowNotOnTape(NotOnTape::Move);
     return false;
   }
   std::string destination = destPath;
@@ -67,10 +90,69 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
     ShowRefusal(*refusal);
     return false;
   }
+  PendingWork fresh;
+  std::vector<std::string> queuedAlready;
   for (const PluginPanelItem& item : items) {
-    if (FromCatalogue(item)) work_.AddGet(item, tapeDir, destination);
+    if (!FromCatalogue(item)) continue;
+    if (work_.HasGet(item, tapeDir, destination) || fresh.HasGet(item, tapeDir, destination)) {
+      queuedAlready.push_back(FieldText(item.FindData.cFileName));
+    } else {
+      fresh.AddGet(item, tapeDir, destination);
+    }
   }
+  // Refused whole before anything is asked.
+  if (!FitsInRequest(fresh)) return false;
+
+  // A get that would list a second item of a name in its destination asks
+  // first: the host's delete, view and edit must only meet real files.
+  PendingWork added;
+  std::optional<bool> restoreAll;
+  for (const PendingGet& get : fresh.Gets()) {
+    const std::string name = FieldText(get.item.FindData.cFileName);
+    bool take = true;
+    if (HeldIn(destination, name)) {
+      if (!restoreAll) {
+        switch (AskAlreadyThere(destination + name)) {
+          case AlreadyThereAnswer::Restore:
+            break;
+          case AlreadyThereAnswer::RestoreAll:
+            restoreAll = true;
+            break;
+          case AlreadyThereAnswer::Skip:
+            take = false;
+            break;
+          case AlreadyThereAnswer::SkipAll:
+            restoreAll = false;
+            break;
+          case AlreadyThereAnswer::Cancel:
+            return false;
+        }
+      }
+      if (restoreAll) take = *restoreAll;
+    }
+    if (take) added.AddGet(get.item, get.tapeDir, get.destination);
+  }
+  for (const PendingGet& get : added.Gets()) work_.AddGet(get.item, get.tapeDir, get.destination);
+  ShowAlreadyQueued(queuedAlready);
   return true;
+}
+
+bool TTapeLevel::HeldIn(const std::string& folder, const std::string& name) {
+  if (sys::NameExists(folder + name)) return true;
+  PluginPanelItem* items = nullptr;
+  int count = 0;
+  if (!plugin_.GetVirtualFindData(&items, &count, folder)) return false;
+  bool held = false;
+  for (int i = 0; i < count && !held; ++i) held = SameLocalName(FieldText(items[i].FindData.cFileName), name);
+  FreePanelItems(items, count);
+  return held;
+}
+
+bool TTapeLevel::FitsInRequest(const PendingWork& added) {
+  const std::optional<Refusal> refusal =
+      AcceptInRequest(work_, added, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  if (refusal) ShowRefusal(*refusal);
+  return !refusal;
 }
 
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
@@ -83,13 +165,23 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   std::string folder;
   if (!AskFolderName(folder)) return -1;
   folder = OemUpperCase(folder);
-  // The host's name buffer holds NM bytes with the terminator: a longer name
-  // is cut, and recorded as the host sees it.
-  if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
+  // The host's name buffer holds NM bytes with the terminator: a longer
+  // name is refused, never cut into another.
+  if (folder.size() >= static_cast<std::size_t>(NM)) {
+    ShowTooLong(folder, NM - 1);
+    return -1;
+  }
   if (const std::optional<Refusal> refusal = AcceptFolderName(folder)) {
     ShowRefusal(*refusal);
     return -1;
   }
+  if (work_.HasFolder(folder, currentDir_)) {
+    ShowAlreadyQueued({folder});
+    return -1;
+  }
+  PendingWork added;
+  added.AddFolder(folder, currentDir_);
+  if (!FitsInRequest(added)) return -1;
   name = folder;
   work_.AddFolder(folder, currentDir_);
   return 1;
@@ -98,8 +190,20 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
 bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
   const std::string wanted = OemUpperCase(path);
   std::vector<const PendingGet*> matching;
+  // One row per name: a real item of the name, or a get of it listed
+  // before (of this tape or another), shows it already.
+  auto listed = [&](const std::string& name) {
+    for (int i = 0; i < *pItemsNumber; ++i) {
+      if (SameLocalName(FieldText((*pPanelItem)[i].FindData.cFileName), name)) return true;
+    }
+    for (const PendingGet* get : matching) {
+      if (SameLocalName(FieldText(get->item.FindData.cFileName), name)) return true;
+    }
+    return sys::NameExists(path + name);
+  };
   for (const PendingGet& get : work_.Gets()) {
-    if (OemUpperCase(get.destination) == wanted) matching.push_back(&get);
+    if (OemUpperCase(get.destination) != wanted) continue;
+    if (!listed(FieldText(get.item.FindData.cFileName))) matching.push_back(&get);
   }
   if (matching.empty()) return true;
 

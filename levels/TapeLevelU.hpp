@@ -26,6 +26,7 @@
 #include "levels/PendingWork.hpp"
 
 class PanelItemArray;
+struct RequestFormats;
 
 // File records whose name field matches this are the command tool's logs,
 // hidden at the tape root.
@@ -102,6 +103,13 @@ class TTapeLevel : public TLevel {
   // Composes the pending work, writes it and hands it on; true when it was
   // handed on.
   bool SubmitRequest();
+  // Whether the local folder (ending in "\") holds an item of the name: a
+  // real one, or a get queued into it by any tape of the instance.
+  bool HeldIn(const std::string& folder, const std::string& name);
+  // Whether a request can carry the work added to the queue; else says why.
+  bool FitsInRequest(const PendingWork& added);
+  // The request lines' patterns of the language file.
+  static RequestFormats RequestPatterns();
   // Gives the catalogue back when nothing is queued and the tape is not
   // shown.
   void ReleaseWhenIdle();

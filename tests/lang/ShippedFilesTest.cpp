@@ -71,7 +71,11 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::RequestPutFile, 3},
                                        {msg::RequestMakeFolder, 2},
                                        {msg::PendingGetDescription, 1},
-                                       {msg::PendingPutDescription, 1}};
+                                       {msg::PendingPutDescription, 1},
+                                       {msg::AlreadyQueuedMore, 1},
+                                       {msg::NotQueuedLineRule, 1},
+                                       {msg::NotQueuedFileRule, 1},
+                                       {msg::TooLongRule, 1}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

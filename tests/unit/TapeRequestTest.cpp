@@ -145,24 +145,31 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   EXPECT_EQ(level->PendingCount(), 0);
 }
 
-TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
+TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepNoHostPointers) {
   // The host's name buffer holds NM bytes with the terminator: a name of NM
-  // bytes or more is cut, and recorded cut.
-  std::vector<std::string> names;
-  for (const std::string& longName : {std::string(NM, 'M'), std::string(300, 'N')}) {
-    host.dialogAnswers.push_back([longName](FarDialogItem* items, int) {
-      CopyToField(items[2].Data, longName);
+  // bytes or more is refused whole, never recorded cut into another.
+  struct Row {
+    std::string typed;
+    int result;
+  };
+  for (const Row& row :
+       {Row{std::string(NM, 'M'), -1}, Row{std::string(300, 'N'), -1}, Row{std::string(NM - 1, 'K'), 1}}) {
+    host.messages.clear();
+    host.dialogAnswers.push_back([typed = row.typed](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, typed);
       return 4;
     });
     std::string name;
-    EXPECT_EQ(level->MakeDirectory(name, 0), 1);
-    EXPECT_EQ(name, longName.substr(0, NM - 1));
-    names.push_back(name);
+    EXPECT_EQ(level->MakeDirectory(name, 0), row.result) << row.typed.size();
+    EXPECT_EQ(name, row.result == 1 ? row.typed : std::string()) << row.typed.size();
+    EXPECT_EQ(host.messages.size(), row.result == 1 ? 0u : 1u) << row.typed.size();
+    if (row.result != 1 && !host.messages.empty()) {
+      EXPECT_EQ(host.messages[0].items.at(0), MsgText(msg::TooLongTitle));
+      EXPECT_EQ(host.messages[0].items.at(2), row.typed);
+    }
   }
-  std::vector<std::string> recorded;
-  for (const PluginPanelItem& item : Listed()) recorded.push_back(FieldText(item.FindData.cFileName));
-  recorded.resize(2);
-  EXPECT_EQ(recorded, names);
+  ASSERT_EQ(Listed().size(), 3u);  // the one folder, the catalogue's DOCS and X|Y
+  EXPECT_EQ(FieldText(Listed()[0].FindData.cFileName), std::string(NM - 1, 'K'));
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -176,15 +183,19 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
 
+  // A menu line too long for its entry shows its start and its end, marked.
   host.menuAnswers = {-1};
   EXPECT_FALSE(level->PlaceRequest());
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[0].Text), ("Make folder in \\: " + names[0]).substr(0, 127));
-  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), ("Make folder in \\: " + names[1]).substr(0, 127));
-  EXPECT_EQ(host.menus[0].items[2].Selected, 1);
+  const std::string line = "Make folder in \\: " + std::string(NM - 1, 'K');
+  const std::string shown = FieldText(host.menus[0].items[0].Text);
+  EXPECT_EQ(shown, line.substr(0, 62) + "..." + line.substr(line.size() - 62));
+  EXPECT_EQ(shown.size(), 127u);
+  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), "Put " + folder.Folder() + "\\A.TXT to \\");
+  EXPECT_EQ(host.menus[0].items[1].Selected, 1);
   EXPECT_EQ(host.menus[0].items[0].Selected, 0);
   EXPECT_TRUE(Requests().empty());
-  EXPECT_EQ(level->PendingCount(), 3);
+  EXPECT_EQ(level->PendingCount(), 2);
 }
 
 // A host that writes its paths with '/' (far2l) sees them so wherever the
