@@ -164,6 +164,44 @@ TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
   EXPECT_EQ(host.viewed.at(0), files.Folder() + "\\AVCOMSTR.LOG");
 }
 
+// Keys that would edit, move, rename or delete a tape's items say why they
+// do nothing, and the host is not left to try; a CD's items are real files
+// that the host handles itself.
+TEST_F(TapePanelInfo, KeysThatDoNothingOnATapeSayWhy) {
+  struct Row {
+    int key;
+    unsigned controlState;
+    int line;  // the reason shown on a tape; 0: none, the key is not taken
+  };
+  const std::vector<Row> rows = {
+      {VK_F4, 0, msg::NotOnTapeEdit},
+      {VK_F6, 0, msg::NotOnTapeMove},
+      {VK_F6, PKF_SHIFT, msg::NotOnTapeMove},
+      {VK_F8, 0, msg::NotOnTapeDelete},
+      {VK_F8, PKF_SHIFT, msg::NotOnTapeDelete},
+      {VK_F4, PKF_SHIFT, 0},
+      {VK_F4, PKF_ALT, 0},
+      {VK_F6, PKF_ALT, 0},
+      {VK_F8, PKF_ALT, 0},
+      {VK_F8, PKF_CONTROL, 0},
+  };
+  for (bool cd : {false, true}) {
+    Open(TapeOf({File("A")}), !cd);
+    for (const Row& row : rows) {
+      host.messages.clear();
+      const bool shown = !cd && row.line != 0;
+      EXPECT_EQ(Level().ProcessKey(row.key, row.controlState), shown)
+          << (cd ? "CD " : "tape ") << row.key << "/" << row.controlState;
+      ASSERT_EQ(host.messages.size(), shown ? 1u : 0u) << row.key << "/" << row.controlState;
+      if (shown) {
+        EXPECT_EQ(host.messages[0].flags, FMSG_WARNING);
+        EXPECT_EQ(host.messages[0].items,
+                  (std::vector<std::string>{MsgText(msg::NotOnTapeTitle), MsgText(row.line), MsgText(msg::Ok)}));
+      }
+    }
+  }
+}
+
 TEST_F(TapePanelInfo, CtrlZShowsTheCurrentItemsDescription) {
   Open(TapeOf({File("A")}));
   PluginPanelItem item{};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 
 #ifndef _WIN32
@@ -30,6 +31,13 @@
 #include "tests/support/CatalogueFiles.hpp"
 
 namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attributes = 0x20, DWORD flags = 0) {
   PluginPanelItem item{};
@@ -318,6 +326,221 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_EQ(level->PendingCount(), 0);
 }
 #endif
+
+// The same work is queued once, and a get never lists a second item of a
+// name in its destination: the user is asked when the folder holds the
+// name already, as a real file or as a get queued from elsewhere. Each row
+// starts from an empty queue and a destination of its own holding
+// A.TXT and B.TXT.
+TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsName) {
+  const std::string queued = MsgText(msg::AlreadyQueuedTitle);
+  const std::string there = MsgText(msg::AlreadyThereTitle);
+  std::string out;  // the row's destination, ending in "\"
+  auto get = [&](std::vector<const char*> names, std::deque<int> answers = {}, const std::string& to = "") {
+    std::vector<PluginPanelItem> items;
+    for (const char* name : names) items.push_back(Item(name, "", 0x20, CatalogueEntryFlag));
+    host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+    host.messageAnswers = std::move(answers);
+    return level->GetFiles(items.data(), static_cast<int>(items.size()), 0, to.empty() ? out : to, 0);
+  };
+  auto put = [&](const char* name, const std::string& from) {
+    PluginPanelItem item = Item(name);
+    sys::SetCurrentDirectory(from);
+    return level->PutFiles(&item, 1, 0, 0);
+  };
+  auto makeFolder = [&](const char* name) {
+    host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, name);
+      return 4;
+    });
+    std::string given;
+    return level->MakeDirectory(given, 0) == 1;
+  };
+  // Answers of the "Already there" box.
+  enum { kRestore, kRestoreAll, kSkip, kSkipAll, kCancel };
+
+  struct Row {
+    const char* what;
+    std::function<std::vector<bool>()> act;  // the calls' answers
+    std::vector<bool> answers;
+    int pending;
+    std::vector<std::string> titles;  // of the boxes shown
+    std::vector<std::string> listed;  // virtual items of the destination
+  };
+  const std::vector<Row> rows = {
+      {"the same get again adds nothing and says so",
+       [&] {
+         return std::vector<bool>{get({"C.TXT"}), get({"C.TXT"}, {0}, Upper(out))};
+       },
+       {true, true},
+       1,
+       {queued},
+       {"C.TXT"}},
+      {"a call with queued work adds the rest",
+       [&] {
+         return std::vector<bool>{get({"C.TXT"}), get({"D.TXT", "C.TXT"}, {0})};
+       },
+       {true, true},
+       2,
+       {queued},
+       {"C.TXT", "D.TXT"}},
+      {"a real file of the name: Skip queues nothing",
+       [&] { return std::vector<bool>{get({"A.TXT"}, {kSkip})}; },
+       {true},
+       0,
+       {there},
+       {}},
+      {"Restore queues it; only the real file is listed",
+       [&] { return std::vector<bool>{get({"A.TXT"}, {kRestore})}; },
+       {true},
+       1,
+       {there},
+       {}},
+      {"Cancel queues nothing of the call",
+       [&] {
+         return std::vector<bool>{get({"C.TXT", "A.TXT"}, {kCancel})};
+       },
+       {false},
+       0,
+       {there},
+       {}},
+      {"Restore over all asks once",
+       [&] {
+         return std::vector<bool>{get({"A.TXT", "B.TXT", "C.TXT"}, {kRestoreAll})};
+       },
+       {true},
+       3,
+       {there},
+       {"C.TXT"}},
+      {"Skip all asks once",
+       [&] {
+         return std::vector<bool>{get({"A.TXT", "B.TXT", "C.TXT"}, {kSkipAll})};
+       },
+       {true},
+       1,
+       {there},
+       {"C.TXT"}},
+      {"a get of the name queued from another tape folder asks",
+       [&] {
+         const bool first = get({"C.TXT"});
+         EXPECT_TRUE(plugin->SetDirectory("DOCS", 0));
+         return std::vector<bool>{first, get({"C.TXT"}, {kSkip})};
+       },
+       {true, true},
+       1,
+       {there},
+       {"C.TXT"}},
+      {"restored over a get from another tape folder, still listed once",
+       [&] {
+         const bool first = get({"C.TXT"});
+         EXPECT_TRUE(plugin->SetDirectory("DOCS", 0));
+         return std::vector<bool>{first, get({"C.TXT"}, {kRestore})};
+       },
+       {true, true},
+       2,
+       {there},
+       {"C.TXT"}},
+      {"the same put again adds nothing; from another folder it is other work",
+       [&] {
+         return std::vector<bool>{put("P.TXT", folder.Folder()), put("p.txt", Upper(folder.Folder())),
+                                  put("P.TXT", out)};
+       },
+       {true, true, true},
+       2,
+       {queued},
+       {}},
+      {"the same new folder again",
+       [&] {
+         return std::vector<bool>{makeFolder("NEW"), makeFolder("new")};
+       },
+       {true, false},
+       1,
+       {queued},
+       {}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    level->ClearPending();
+    ASSERT_TRUE(plugin->SetDirectory("", 0));
+    out = folder.MakeFolder("OUT" + std::to_string(++n)) + "\\";
+    ASSERT_EQ(sys::CreateNewFile(out + "A.TXT", "a"), sys::NewName::Made);
+    ASSERT_EQ(sys::CreateNewFile(out + "B.TXT", "b"), sys::NewName::Made);
+    host.messages.clear();
+    EXPECT_EQ(row.act(), row.answers);
+    EXPECT_EQ(level->PendingCount(), row.pending);
+    std::vector<std::string> titles;
+    for (const MessageCall& box : host.messages) titles.push_back(box.items.at(0));
+    EXPECT_EQ(titles, row.titles);
+    std::vector<std::string> listed;
+    for (const PluginPanelItem& item : VirtualIn(out)) listed.push_back(FieldText(item.FindData.cFileName));
+    EXPECT_EQ(listed, row.listed);
+  }
+  // The box names the path the get would restore over and offers the five
+  // answers.
+  level->ClearPending();
+  host.messages.clear();
+  EXPECT_TRUE(get({"A.TXT"}, {kSkip}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(
+      host.messages[0].items,
+      (std::vector<std::string>{there, MsgText(msg::AlreadyThereLine), out + "A.TXT", MsgText(msg::AlreadyThereRestore),
+                                MsgText(msg::AlreadyThereRestoreAll), MsgText(msg::AlreadyThereSkip),
+                                MsgText(msg::AlreadyThereSkipAll), MsgText(msg::Cancel)}));
+  EXPECT_EQ(host.messages[0].buttons, 5);
+}
+
+// Folders queued inside each other until the next one's request line would
+// be longer than the tool reads: that one is refused, with the limit named,
+// and so is a put into the deepest folder; the queue keeps what it had.
+TEST_F(TapeRequestTest, QueuingNamesTheRequestLimitItWouldBreak) {
+  std::string path;
+  int made = 0;
+  for (;;) {
+    const std::string name = std::string(250, 'F') + std::to_string(made);
+    host.messages.clear();
+    host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, name);
+      return 4;
+    });
+    std::string given;
+    const int result = level->MakeDirectory(given, 0);
+    if (result != 1) {
+      EXPECT_EQ(result, -1);
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].items,
+                (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedLineLength), name,
+                                          "at most 4096 bytes a line", MsgText(msg::Ok)}));
+      break;
+    }
+    path += (path.empty() ? "" : "\\") + name;
+    ASSERT_TRUE(plugin->SetDirectory(path, 0));
+    ++made;
+  }
+  // "MAKEDIR <parent> <name>" of 16 + parent + name bytes.
+  EXPECT_EQ(made, 16);
+  EXPECT_EQ(level->PendingCount(), made);
+  host.messages.clear();
+  PluginPanelItem put = Item(std::string(200, 'P').c_str());
+  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
+  EXPECT_FALSE(level->PutFiles(&put, 1, 0, 0));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items.at(2), std::string(200, 'P'));
+  EXPECT_EQ(level->PendingCount(), made);
+}
+
+// A name another tape lists in the destination already is not listed twice.
+TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
+  PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
+  PluginPanelItem* items = AllocPanelItems(1);
+  std::strcpy(items[0].FindData.cFileName, "a.txt");
+  int count = 1;
+  EXPECT_TRUE(level->GetVirtualFindData(&items, &count, "E:\\OUT\\"));
+  EXPECT_EQ(count, 1);
+  FreePanelItems(items, count);
+}
 
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
