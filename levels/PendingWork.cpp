@@ -1,5 +1,7 @@
 #include "levels/PendingWork.hpp"
 
+#include <cstring>
+
 #include "common/Common.hpp"
 #include "host/HostText.hpp"
 
@@ -37,12 +39,19 @@ void PendingWork::AddPut(const PluginPanelItem& item, const std::string& sourceD
 
 void PendingWork::AddFolder(const std::string& name, const std::string& parent) { folders_.push_back({name, parent}); }
 
+namespace {
+
+bool SameFileName(const PluginPanelItem& a, const PluginPanelItem& b) {
+  return std::strncmp(a.FindData.cFileName, b.FindData.cFileName, sizeof a.FindData.cFileName) == 0;
+}
+
+}  // namespace
+
+// The cheap comparisons first: a queue may hold thousands of entries.
 bool PendingWork::HasGet(const PluginPanelItem& item, const std::string& tapeDir,
                          const std::string& destination) const {
-  const std::string name = FieldText(item.FindData.cFileName);
   for (const PendingGet& get : gets_) {
-    if (get.tapeDir == tapeDir && FieldText(get.item.FindData.cFileName) == name &&
-        SameLocalName(get.destination, destination))
+    if (get.tapeDir == tapeDir && SameFileName(get.item, item) && SameLocalName(get.destination, destination))
       return true;
   }
   return false;
@@ -51,8 +60,8 @@ bool PendingWork::HasGet(const PluginPanelItem& item, const std::string& tapeDir
 bool PendingWork::HasPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) const {
   const std::string name = FieldText(item.FindData.cFileName);
   for (const PendingPut& put : puts_) {
-    if (put.tapeDir == tapeDir && SameLocalName(FieldText(put.item.FindData.cFileName), name) &&
-        SameLocalName(put.sourceDir, sourceDir))
+    if (put.tapeDir == tapeDir && put.sourceDir.size() == sourceDir.size() &&
+        SameLocalName(FieldText(put.item.FindData.cFileName), name) && SameLocalName(put.sourceDir, sourceDir))
       return true;
   }
   return false;

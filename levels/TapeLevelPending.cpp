@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "common/Common.hpp"
@@ -107,10 +108,12 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   // first: the host's delete, view and edit must only meet real files.
   PendingWork added;
   std::optional<bool> restoreAll;
+  const std::unordered_set<std::string> queuedThere =
+      fresh.Empty() ? std::unordered_set<std::string>() : QueuedNamesIn(destination);
   for (const PendingGet& get : fresh.Gets()) {
     const std::string name = FieldText(get.item.FindData.cFileName);
     bool take = true;
-    if (HeldIn(destination, name)) {
+    if (queuedThere.contains(OemUpperCase(name)) || sys::NameExists(destination + name)) {
       if (!restoreAll) {
         switch (AskAlreadyThere(destination + name)) {
           case AlreadyThereAnswer::Restore:
@@ -137,15 +140,14 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   return true;
 }
 
-bool TTapeLevel::HeldIn(const std::string& folder, const std::string& name) {
-  if (sys::NameExists(folder + name)) return true;
+std::unordered_set<std::string> TTapeLevel::QueuedNamesIn(const std::string& folder) {
+  std::unordered_set<std::string> names;
   PluginPanelItem* items = nullptr;
   int count = 0;
-  if (!plugin_.GetVirtualFindData(&items, &count, folder)) return false;
-  bool held = false;
-  for (int i = 0; i < count && !held; ++i) held = SameLocalName(FieldText(items[i].FindData.cFileName), name);
+  if (!plugin_.GetVirtualFindData(&items, &count, folder)) return names;
+  for (int i = 0; i < count; ++i) names.insert(OemUpperCase(FieldText(items[i].FindData.cFileName)));
   FreePanelItems(items, count);
-  return held;
+  return names;
 }
 
 bool TTapeLevel::FitsInRequest(const PendingWork& added) {
@@ -171,6 +173,13 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
     ShowTooLong(folder, NM - 1);
     return -1;
   }
+  // Entered, the folder's path is the panel's, which the host keeps: it
+  // must fit whole, or the host would go to another folder by it.
+  const std::string panelPath = plugin_.Path.empty() ? folder : plugin_.Path + "\\" + folder;
+  if (panelPath.size() >= kCurrentDirBuffer) {
+    ShowTooLong(panelPath, kCurrentDirBuffer - 1);
+    return -1;
+  }
   if (const std::optional<Refusal> refusal = AcceptFolderName(folder)) {
     ShowRefusal(*refusal);
     return -1;
@@ -192,18 +201,13 @@ bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNum
   std::vector<const PendingGet*> matching;
   // One row per name: a real item of the name, or a get of it listed
   // before (of this tape or another), shows it already.
-  auto listed = [&](const std::string& name) {
-    for (int i = 0; i < *pItemsNumber; ++i) {
-      if (SameLocalName(FieldText((*pPanelItem)[i].FindData.cFileName), name)) return true;
-    }
-    for (const PendingGet* get : matching) {
-      if (SameLocalName(FieldText(get->item.FindData.cFileName), name)) return true;
-    }
-    return sys::NameExists(path + name);
-  };
+  std::unordered_set<std::string> listed;
+  for (int i = 0; i < *pItemsNumber; ++i) listed.insert(OemUpperCase(FieldText((*pPanelItem)[i].FindData.cFileName)));
   for (const PendingGet& get : work_.Gets()) {
     if (OemUpperCase(get.destination) != wanted) continue;
-    if (!listed(FieldText(get.item.FindData.cFileName))) matching.push_back(&get);
+    const std::string name = FieldText(get.item.FindData.cFileName);
+    if (!listed.insert(OemUpperCase(name)).second || sys::NameExists(path + name)) continue;
+    matching.push_back(&get);
   }
   if (matching.empty()) return true;
 

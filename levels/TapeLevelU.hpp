@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/FARIntf.hpp"
@@ -31,6 +32,10 @@ struct RequestFormats;
 // File records whose name field matches this are the command tool's logs,
 // hidden at the tape root.
 inline constexpr char HiddenLogMask[] = "AVD?????LOG";
+
+// The buffer of the panel's path handed to the host, its terminator
+// included.
+inline constexpr std::size_t kCurrentDirBuffer = 256;
 
 class TTapeLevel : public TLevel {
  public:
@@ -103,9 +108,9 @@ class TTapeLevel : public TLevel {
   // Composes the pending work, writes it and hands it on; true when it was
   // handed on.
   bool SubmitRequest();
-  // Whether the local folder (ending in "\") holds an item of the name: a
-  // real one, or a get queued into it by any tape of the instance.
-  bool HeldIn(const std::string& folder, const std::string& name);
+  // The names (upper-case) of the gets queued into the local folder
+  // (ending in "\") by every tape of the instance.
+  std::unordered_set<std::string> QueuedNamesIn(const std::string& folder);
   // Whether a request can carry the work added to the queue; else says why.
   bool FitsInRequest(const PendingWork& added);
   // The request lines' patterns of the language file.

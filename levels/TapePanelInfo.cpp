@@ -16,7 +16,7 @@
 namespace {
 
 // Host storage shared by every tape level, overwritten by each call.
-char currentDirText[256];
+char currentDirText[kCurrentDirBuffer];
 char formatText[256];
 char titleText[256];
 InfoPanelLine infoLines[9];

@@ -160,8 +160,10 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
     std::string typed;
     int result;
   };
-  for (const Row& row :
-       {Row{std::string(NM, 'M'), -1}, Row{std::string(300, 'N'), -1}, Row{std::string(NM - 1, 'K'), 1}}) {
+  // Entered, a folder's path is the panel's, which holds 255 bytes: a
+  // longer one is refused too.
+  for (const Row& row : {Row{std::string(NM, 'M'), -1}, Row{std::string(300, 'N'), -1}, Row{std::string(256, 'L'), -1},
+                         Row{std::string(255, 'K'), 1}}) {
     host.messages.clear();
     host.dialogAnswers.push_back([typed = row.typed](FarDialogItem* items, int) {
       CopyToField(items[2].Data, typed);
@@ -176,8 +178,20 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
       EXPECT_EQ(host.messages[0].items.at(2), row.typed);
     }
   }
+  ASSERT_TRUE(plugin->SetDirectory(std::string(255, 'K'), 0));
+  host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
+    CopyToField(items[2].Data, "SUB");
+    return 4;
+  });
+  std::string sub;
+  EXPECT_EQ(level->MakeDirectory(sub, 0), -1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items.at(2), std::string(255, 'K') + "\\SUB");
+  EXPECT_EQ(host.messages[0].items.at(3), "at most 255 bytes");
+  ASSERT_TRUE(plugin->SetDirectory("..", 0));
   ASSERT_EQ(Listed().size(), 3u);  // the one folder, the catalogue's DOCS and X|Y
-  EXPECT_EQ(FieldText(Listed()[0].FindData.cFileName), std::string(NM - 1, 'K'));
+  EXPECT_EQ(FieldText(Listed()[0].FindData.cFileName), std::string(255, 'K'));
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -195,7 +209,7 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
   host.menuAnswers = {-1};
   EXPECT_FALSE(level->PlaceRequest());
   ASSERT_EQ(host.menus.size(), 1u);
-  const std::string line = "Make folder in \\: " + std::string(NM - 1, 'K');
+  const std::string line = "Make folder in \\: " + std::string(255, 'K');
   const std::string shown = FieldText(host.menus[0].items[0].Text);
   EXPECT_EQ(shown, line.substr(0, 62) + "..." + line.substr(line.size() - 62));
   EXPECT_EQ(shown.size(), 127u);
@@ -490,44 +504,56 @@ TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsNam
   EXPECT_EQ(host.messages[0].buttons, 5);
 }
 
-// Folders queued inside each other until the next one's request line would
-// be longer than the tool reads: that one is refused, with the limit named,
-// and so is a put into the deepest folder; the queue keeps what it had.
+// Work that would make the request larger than the tool reads is refused
+// whole, with the limit named; the queue keeps what it had.
 TEST_F(TapeRequestTest, QueuingNamesTheRequestLimitItWouldBreak) {
-  std::string path;
-  int made = 0;
-  for (;;) {
-    const std::string name = std::string(250, 'F') + std::to_string(made);
-    host.messages.clear();
-    host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
-      CopyToField(items[2].Data, name);
-      return 4;
-    });
-    std::string given;
-    const int result = level->MakeDirectory(given, 0);
-    if (result != 1) {
-      EXPECT_EQ(result, -1);
-      ASSERT_EQ(host.messages.size(), 1u);
-      EXPECT_EQ(host.messages[0].items,
-                (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedLineLength), name,
-                                          "at most 4096 bytes a line", MsgText(msg::Ok)}));
-      break;
-    }
-    path += (path.empty() ? "" : "\\") + name;
-    ASSERT_TRUE(plugin->SetDirectory(path, 0));
-    ++made;
+  // GETFILE lines of 768 bytes: a destination of 500, names of 250; 1365
+  // of them fill a request.
+  const std::string destination = "E:\\" + std::string(496, 'D') + "\\";
+  std::vector<std::string> names;
+  std::vector<PluginPanelItem> items;
+  for (int i = 0; i < 1400; ++i) {
+    names.push_back(std::string(246, 'N') + std::to_string(1000 + i));
+    items.push_back(Item(names.back().c_str(), "", 0x20, CatalogueEntryFlag));
   }
-  // "MAKEDIR <parent> <name>" of 16 + parent + name bytes.
-  EXPECT_EQ(made, 16);
-  EXPECT_EQ(level->PendingCount(), made);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(items.data(), 1300, 0, destination, 0));
+  EXPECT_EQ(level->PendingCount(), 1300);
   host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_FALSE(level->GetFiles(items.data() + 1300, 100, 0, destination, 0));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedFileSize),
+                                      "at most 1048576 bytes a request", MsgText(msg::Ok)}));
+  EXPECT_EQ(level->PendingCount(), 1300);
+  // What still fits is taken.
+  host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(items.data() + 1300, 5, 0, destination, 0));
+  EXPECT_EQ(level->PendingCount(), 1305);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+#ifndef _WIN32
+// A local folder deep enough that a put's request line would be longer
+// than the tool reads.
+TEST_F(TapeRequestTest, APutWhoseLineWouldBeTooLongIsRefusedNamingIt) {
+  std::string deep = folder.Folder();
+  while (deep.size() < 4000) {
+    deep += "\\" + std::string(200, 'S');
+    ASSERT_TRUE(sys::CreateDirectory(deep));
+  }
+  ASSERT_TRUE(sys::SetCurrentDirectory(deep));
   PluginPanelItem put = Item(std::string(200, 'P').c_str());
-  ASSERT_TRUE(sys::SetCurrentDirectory(folder.Folder()));
   EXPECT_FALSE(level->PutFiles(&put, 1, 0, 0));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].items.at(2), std::string(200, 'P'));
-  EXPECT_EQ(level->PendingCount(), made);
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedLineLength),
+                                      std::string(200, 'P'), "at most 4096 bytes a line", MsgText(msg::Ok)}));
+  EXPECT_EQ(level->PendingCount(), 0);
 }
+#endif
 
 // A name another tape lists in the destination already is not listed twice.
 TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
