@@ -92,11 +92,12 @@ TEST_F(TapePanelInfo, CDAtTheRootReportsTheInstancePath) {
   EXPECT_STREQ(info.CurDir, "CD1");
 }
 
-TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
+TEST_F(TapePanelInfo, LongTextsAreCutOnlyWhereTheyAreOnlyShown) {
   TTapeLevel& level = Open(tdr::Tape{});
   host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
-  // The longest folder name the host's buffer takes.
-  const std::string name(NM - 1, 'D');
+  // The longest folder name the panel's path takes: shown whole as the
+  // path, cut only in the title, which is only shown.
+  const std::string name(255, 'D');
   host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
     CopyToField(items[2].Data, name);
     return 4;
@@ -107,7 +108,7 @@ TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   EXPECT_EQ(std::strlen(info.InfoLines[1].Text), 79u);
-  EXPECT_EQ(std::strlen(info.CurDir), 255u);
+  EXPECT_EQ(std::string(info.CurDir), name);
   EXPECT_EQ(std::strlen(info.PanelTitle), 255u);
 }
 
