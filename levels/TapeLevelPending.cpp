@@ -104,40 +104,46 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   // Refused whole before anything is asked.
   if (!FitsInRequest(fresh)) return false;
 
-  // A get that would list a second item of a name in its destination asks
-  // first: the host's delete, view and edit must only meet real files.
-  PendingWork added;
-  std::optional<bool> restoreAll;
+  const std::optional<PendingWork> added = OverWhatIsThere(fresh, destination);
+  if (!added) return false;
+  for (const PendingGet& get : added->Gets()) work_.AddGet(get.item, get.tapeDir, get.destination);
+  ShowAlreadyQueued(queuedAlready);
+  return true;
+}
+
+// A get that would list a second item of a name in its destination asks
+// first: the host's delete, view and edit must only meet real files.
+std::optional<PendingWork> TTapeLevel::OverWhatIsThere(const PendingWork& gets, const std::string& destination) {
+  PendingWork taken;
+  std::optional<bool> forAll;
   const std::unordered_set<std::string> queuedThere =
-      fresh.Empty() ? std::unordered_set<std::string>() : QueuedNamesIn(destination);
-  for (const PendingGet& get : fresh.Gets()) {
+      gets.Empty() ? std::unordered_set<std::string>() : QueuedNamesIn(destination);
+  for (const PendingGet& get : gets.Gets()) {
     const std::string name = FieldText(get.item.FindData.cFileName);
     bool take = true;
     if (queuedThere.contains(OemUpperCase(name)) || sys::NameExists(destination + name)) {
-      if (!restoreAll) {
+      if (!forAll) {
         switch (AskAlreadyThere(destination + name)) {
           case AlreadyThereAnswer::Restore:
             break;
           case AlreadyThereAnswer::RestoreAll:
-            restoreAll = true;
+            forAll = true;
             break;
           case AlreadyThereAnswer::Skip:
             take = false;
             break;
           case AlreadyThereAnswer::SkipAll:
-            restoreAll = false;
+            forAll = false;
             break;
           case AlreadyThereAnswer::Cancel:
-            return false;
+            return std::nullopt;
         }
       }
-      if (restoreAll) take = *restoreAll;
+      if (forAll) take = *forAll;
     }
-    if (take) added.AddGet(get.item, get.tapeDir, get.destination);
+    if (take) taken.AddGet(get.item, get.tapeDir, get.destination);
   }
-  for (const PendingGet& get : added.Gets()) work_.AddGet(get.item, get.tapeDir, get.destination);
-  ShowAlreadyQueued(queuedAlready);
-  return true;
+  return taken;
 }
 
 std::unordered_set<std::string> TTapeLevel::QueuedNamesIn(const std::string& folder) {

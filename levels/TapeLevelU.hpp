@@ -108,6 +108,9 @@ class TTapeLevel : public TLevel {
   // Composes the pending work, writes it and hands it on; true when it was
   // handed on.
   bool SubmitRequest();
+  // The gets that the user takes where the destination holds an item of
+  // their name (a real one or a queued get); nothing when the user cancels.
+  std::optional<PendingWork> OverWhatIsThere(const PendingWork& gets, const std::string& destination);
   // The names (upper-case) of the gets queued into the local folder
   // (ending in "\") by every tape of the instance.
   std::unordered_set<std::string> QueuedNamesIn(const std::string& folder);
