@@ -43,7 +43,7 @@ std::string NoteText(Note note) {
              std::to_string(NM - 1) + pick(" bytes):", " байт):");
     case Note::TextTooLong:
       return std::string(pick("Longer than Murvek's field of ", "Длиннее поля Murvek в ")) +
-             std::to_string(sizeof(FarDialogItem{}.Data) - 1) + pick(" bytes (code page ", " байт (кодовая страница ") +
+             std::to_string(sizeof(FarDialogItem{}.Data) - 2) + pick(" bytes (code page ", " байт (кодовая страница ") +
              page + "):";
     case Note::SettingsFolder:
       return pick("Murvek's settings cannot be kept in far2l's profile:",

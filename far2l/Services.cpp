@@ -182,7 +182,10 @@ int WINAPI ProductDialog(int, int x1, int y1, int x2, int y2, const char* helpTo
       ShowNote(Note::NameNotInCodePage, typed);
       return -1;
     }
-    if (typedTexts[i]->size() >= sizeof item[i].Data) {
+    // A text that fills the product's field reads there as one a host may
+    // have cut: only the text shown, given back as it was, may fill it.
+    if (typedTexts[i]->size() >= sizeof item[i].Data - 1 &&
+        *typedTexts[i] != FieldView(item[i].Data, sizeof item[i].Data)) {
       ShowNote(Note::TextTooLong, typed);
       return -1;
     }

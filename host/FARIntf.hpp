@@ -165,6 +165,8 @@ enum PLUGINPANELITEMFLAGS : DWORD {
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F2 = 0x71;
 inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_F4 = 0x73;
+inline constexpr int VK_F6 = 0x75;
 inline constexpr int VK_F8 = 0x77;
 
 // The host's TRUE and FALSE as exports answer them.

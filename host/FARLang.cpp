@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 #if defined(__GNUC__)
@@ -67,6 +68,13 @@ int FarMessage(unsigned flags, const char* helpTopic, const FarValues& values, i
   return ShowMessage(flags, helpTopic, items, buttonsNumber);
 }
 
+void ShowTooLong(const std::string& text, std::size_t limit) {
+  FarMessage(FMSG_WARNING, nullptr,
+             {int{msg::TooLongTitle}, int{msg::TooLongLine}, text, FormatMsg(msg::TooLongRule, {std::to_string(limit)}),
+              int{msg::Ok}},
+             1);
+}
+
 bool FarDialog(const char* helpTopic, const FarValues& values) {
   const std::size_t count = values.size() / 8;
   if (count == 0 || StartupInfo.Dialog == nullptr) return false;
@@ -74,6 +82,7 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
   std::vector<FarDialogItem> items(count);
   std::vector<bool*> boundStates(count, nullptr);
   std::vector<std::string*> boundTexts(count, nullptr);
+  std::vector<bool> overlong(count, false);
   int firstButton = -1;
 
   for (std::size_t i = 0; i < count; ++i) {
@@ -113,7 +122,10 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
       CopyToField(item.Data, GetMsg(*number & 0xFF));
     } else if (std::string* const* bound = std::get_if<std::string*>(&data)) {
       boundTexts[i] = *bound;
-      if (*bound != nullptr) CopyToField(item.Data, **bound);
+      if (*bound != nullptr) {
+        CopyToField(item.Data, **bound);
+        overlong[i] = (*bound)->size() >= sizeof item.Data;
+      }
     } else if (const auto* text = std::get_if<const char*>(&data)) {
       if (*text != nullptr) CopyToField(item.Data, *text);
     } else if (const auto* owned = std::get_if<std::string>(&data)) {
@@ -131,13 +143,27 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
   const int result = StartupInfo.Dialog(StartupInfo.ModuleNumber, -1, -1, items[0].X2 + 4, lastRow + 3, helpTopic,
                                         items.data(), static_cast<int>(count));
   const bool confirmed = firstButton >= 0 && result == firstButton;
-  if (confirmed) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (boundStates[i] != nullptr) *boundStates[i] = (items[i].Selected & 0xFF) != 0;
-      if (boundTexts[i] != nullptr) *boundTexts[i] = FieldText(items[i].Data);
+  if (!confirmed) return false;
+
+  // A text longer than its field was shown cut: left as it was, it keeps
+  // its whole value. A text that fills the field may have been cut by the
+  // host as it was typed: refused, and nothing of the dialog is taken.
+  std::vector<std::optional<std::string>> typed(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (boundTexts[i] == nullptr) continue;
+    std::string text = FieldText(items[i].Data);
+    if (overlong[i] && text == boundTexts[i]->substr(0, sizeof items[i].Data - 1)) continue;
+    if (text.size() >= sizeof items[i].Data - 1) {
+      ShowTooLong(text, sizeof items[i].Data - 2);
+      return false;
     }
+    typed[i] = std::move(text);
   }
-  return confirmed;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (boundStates[i] != nullptr) *boundStates[i] = (items[i].Selected & 0xFF) != 0;
+    if (typed[i]) *boundTexts[i] = std::move(*typed[i]);
+  }
+  return true;
 }
 
 namespace {

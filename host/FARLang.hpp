@@ -35,9 +35,16 @@ using FarValues = std::vector<FarValue>;
 // chosen button's index, or -1 for Esc.
 int FarMessage(unsigned flags, const char* helpTopic, const FarValues& values, int buttonsNumber);
 
+// A text that does not fit into its host field, and is not taken; limit is
+// the most the field takes.
+void ShowTooLong(const std::string& text, std::size_t limit);
+
 // Runs a host dialog described by eight values per item (type, X1, Y1, X2,
 // focus, state or history, flags, data). True when the user confirmed it
-// with the first button; only then are the bound variables updated.
+// with the first button; only then are the bound variables updated. A bound
+// text longer than its field is shown cut and kept whole unless changed;
+// a typed text that fills its field may have been cut and is refused with
+// a message, as if the dialog had not been confirmed.
 bool FarDialog(const char* helpTopic, const FarValues& values);
 
 // The values of dialog descriptions by their role, for every dialog.

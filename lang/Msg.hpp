@@ -165,9 +165,36 @@ enum Msg : unsigned char {
   // Expected faults: a tape with queued work whose catalogue cannot be
   // read again, after the reason
   CatalogueKept = 224,
+
+  // Queuing: work queued already or already in its destination ("Already
+  // there" asks whether to restore over it), the limits of a request, texts
+  // too long for their field, keys that do nothing on a tape
+  AlreadyQueuedTitle = 225,
+  AlreadyQueuedLine = 226,
+  AlreadyQueuedMore = 227,  // format: how many more
+  AlreadyThereTitle = 228,
+  AlreadyThereLine = 229,
+  AlreadyThereRestore = 230,
+  AlreadyThereRestoreAll = 231,
+  AlreadyThereSkip = 232,
+  AlreadyThereSkipAll = 233,
+  NotQueuedLineLength = 234,
+  NotQueuedLineRule = 235,  // format: the limit in bytes
+  NotQueuedFileSize = 236,
+  NotQueuedFileRule = 237,  // format: the limit in bytes
+  TooLongTitle = 238,
+  TooLongLine = 239,
+  TooLongRule = 240,  // format: the limit in bytes
+  NotOnTapeTitle = 241,
+  NotOnTapeEdit = 242,
+  NotOnTapeMove = 243,
+  NotOnTapeDelete = 244,
+  QueuedAsCopyTitle = 245,
+  QueuedAsCopyLine = 246,
+  RequestTooLarge = 247,
 };
 
-inline constexpr int kCount = 225;
+inline constexpr int kCount = 248;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -18,6 +18,9 @@ class TInstance {
   // True when the instance shows all tapes (opened from a menu), false
   // when it was opened on one catalogue file.
   virtual bool OpenedFromMenu() const = 0;
+  // The gets queued into the local folder path by every tape of the
+  // instance, as the host is shown them beside the folder's files.
+  virtual bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) = 0;
 
   TLevel* CurrentLevel = nullptr;
   std::string Path;  // from the top, upper-case, no leading backslash

@@ -1,6 +1,9 @@
 #include "levels/PendingWork.hpp"
 
+#include <cstring>
+
 #include "common/Common.hpp"
+#include "host/HostText.hpp"
 
 PluginPanelItem StoredItem(const PluginPanelItem& item) {
   PluginPanelItem stored = item;
@@ -17,6 +20,10 @@ std::string RequestNameOf(const PluginPanelItem& item) {
   return ShortNameOf(item.FindData.cFileName, item.FindData.cAlternateFileName);
 }
 
+bool SameLocalName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && OemUpperCase(a) == OemUpperCase(b);
+}
+
 std::string PendingFolder::Path() const {
   if (parent.empty()) return name;
   return parent.back() == '\\' ? parent + name : parent + "\\" + name;
@@ -31,6 +38,41 @@ void PendingWork::AddPut(const PluginPanelItem& item, const std::string& sourceD
 }
 
 void PendingWork::AddFolder(const std::string& name, const std::string& parent) { folders_.push_back({name, parent}); }
+
+namespace {
+
+bool SameFileName(const PluginPanelItem& a, const PluginPanelItem& b) {
+  return std::strncmp(a.FindData.cFileName, b.FindData.cFileName, sizeof a.FindData.cFileName) == 0;
+}
+
+}  // namespace
+
+// The cheap comparisons first: a queue may hold thousands of entries.
+bool PendingWork::HasGet(const PluginPanelItem& item, const std::string& tapeDir,
+                         const std::string& destination) const {
+  for (const PendingGet& get : gets_) {
+    if (get.tapeDir == tapeDir && SameFileName(get.item, item) && SameLocalName(get.destination, destination))
+      return true;
+  }
+  return false;
+}
+
+bool PendingWork::HasPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) const {
+  const std::string name = FieldText(item.FindData.cFileName);
+  for (const PendingPut& put : puts_) {
+    if (put.tapeDir == tapeDir && put.sourceDir.size() == sourceDir.size() &&
+        SameLocalName(FieldText(put.item.FindData.cFileName), name) && SameLocalName(put.sourceDir, sourceDir))
+      return true;
+  }
+  return false;
+}
+
+bool PendingWork::HasFolder(const std::string& name, const std::string& parent) const {
+  for (const PendingFolder& folder : folders_) {
+    if (folder.name == name && folder.parent == parent) return true;
+  }
+  return false;
+}
 
 void PendingWork::Clear() {
   gets_.clear();

@@ -25,6 +25,10 @@ inline bool FromCatalogue(const PluginPanelItem& item) { return (item.Flags & Ca
 // has one.
 std::string RequestNameOf(const PluginPanelItem& item);
 
+// Whether two local names or paths name the same thing: the file system
+// compares them ignoring letter case.
+bool SameLocalName(const std::string& a, const std::string& b);
+
 struct PendingGet {
   PluginPanelItem item;     // a catalogue item of the tape, stored
   std::string tapeDir;      // the tape folder it lies in, "DOCS\"; empty at the root
@@ -50,6 +54,14 @@ class PendingWork {
   void AddGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination);
   void AddPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir);
   void AddFolder(const std::string& name, const std::string& parent);
+
+  // Whether the same work is queued already: the same tape item into the
+  // same local folder; the same local item from the same folder into the
+  // same tape folder; a new folder of the same name in the same place.
+  // Local folders and names are the file system's, alike in either case.
+  bool HasGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination) const;
+  bool HasPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) const;
+  bool HasFolder(const std::string& name, const std::string& parent) const;
 
   const std::vector<PendingGet>& Gets() const { return gets_; }
   const std::vector<PendingPut>& Puts() const { return puts_; }

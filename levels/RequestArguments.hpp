@@ -3,7 +3,13 @@
 // is never refused as a whole for one bad entry.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+
+// The longest request line the tool reads, its line end not counted.
+inline constexpr std::size_t kRequestLineLimit = 4096;
+// The largest request file the tool reads.
+inline constexpr std::size_t kRequestFileLimit = 1048576;
 
 // Every argument: no control byte, no "<" or ">" (the line's delimiters).
 bool FitsRequestLine(std::string_view argument);

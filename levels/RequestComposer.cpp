@@ -37,19 +37,30 @@ class Composer {
     return Argument(ShortPathOf(translation.result));
   }
 
-  void Line(const std::string& pattern, std::initializer_list<std::string_view> args) {
-    if (!fault_) bytes_ += FormatText(pattern, args) + "\r\n";
+  // The line of the entry named subject.
+  void Line(const std::string& subject, const std::string& pattern, std::initializer_list<std::string_view> args) {
+    if (!fault_) Add(subject, FormatText(pattern, args));
   }
   void Verbatim(const std::string& text) {
-    if (!fault_) bytes_ += text + "\r\n";
+    if (!fault_) Add(text, text);
   }
 
   ComposedRequest Result() && {
+    if (!fault_ && bytes_.size() > kRequestFileLimit) fault_ = RequestFault{std::string(), RequestRule::FileSize};
     if (fault_) return {std::string(), std::move(fault_)};
     return {std::move(bytes_), std::nullopt};
   }
 
  private:
+  // The tool refuses a whole request for one line it cannot read.
+  void Add(const std::string& subject, const std::string& line) {
+    if (line.size() > kRequestLineLimit) {
+      fault_ = RequestFault{subject, RequestRule::LineLength};
+      return;
+    }
+    bytes_ += line + "\r\n";
+  }
+
   const DriveRules& rules_;
   std::string bytes_;
   std::optional<RequestFault> fault_;
@@ -66,18 +77,18 @@ ComposedRequest ComposeRequest(const PendingWork& work, const RequestFormats& fo
     const std::string tapeDir = c.Argument(get.tapeDir);
     const std::string name = c.Argument(RequestNameOf(get.item));
     const std::string destination = c.LocalDirectory(get.destination);
-    c.Line(IsDirectory(get.item) ? formats.getDirectory : formats.getFile, {tapeDir, name, destination});
+    c.Line(name, IsDirectory(get.item) ? formats.getDirectory : formats.getFile, {tapeDir, name, destination});
   }
   for (const PendingFolder& folder : work.Folders()) {
     const std::string parent = c.Argument(folder.parent);
     const std::string name = c.Argument(folder.name);
-    c.Line(formats.makeFolder, {parent, name});
+    c.Line(name, formats.makeFolder, {parent, name});
   }
   for (const PendingPut& put : work.Puts()) {
     const std::string source = c.LocalDirectory(put.sourceDir);
     const std::string name = c.Argument(RequestNameOf(put.item));
     const std::string tapeDir = c.Argument(put.tapeDir);
-    c.Line(IsDirectory(put.item) ? formats.putDirectory : formats.putFile, {source, name, tapeDir});
+    c.Line(name, IsDirectory(put.item) ? formats.putDirectory : formats.putFile, {source, name, tapeDir});
   }
   if (dismount) c.Verbatim(formats.dismount);
   return std::move(c).Result();

@@ -20,10 +20,15 @@ struct RequestFormats {
 enum class RequestRule {
   Translated,      // a local directory needs a drive letter rule that covers it
   LineCharacters,  // an argument holds no control byte, "<" or ">"
+  LineLength,      // a line is no longer than kRequestLineLimit
+  FileSize,        // the file is no larger than kRequestFileLimit
 };
 
 struct RequestFault {
-  std::string value;  // as the request would name it; a directory without a rule as the rules left it
+  // As the request would name it; a directory without a rule as the rules
+  // left it; the name of the entry whose line is too long; empty for a file
+  // too large.
+  std::string value;
   RequestRule rule;
 };
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "levels/RequestArguments.hpp"
+
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "config/DriveLetterRules.hpp"
@@ -27,6 +29,23 @@ bool DelayedDialog(int title, int label, const char* history, int confirm, std::
 
 void RefuseEntry(int reason, const std::string& value, int rule) {
   FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotQueuedTitle}, reason, value, rule, int{msg::Ok}}, 1);
+}
+
+// A limit's rule, naming the limit.
+std::string LimitRule(int rule, std::size_t limit) { return FormatMsg(rule, {std::to_string(limit)}); }
+
+// A menu line that does not fit the entry shows its start and its end with
+// "..." between: marked as shortened, never taken for another path.
+template <std::size_t N>
+void SetMenuText(char (&field)[N], const std::string& text) {
+  if (text.size() < N) {
+    CopyToField(field, text);
+    return;
+  }
+  constexpr std::string_view kMark = "...";
+  const std::size_t kept = N - 1 - kMark.size();
+  const std::size_t head = kept / 2;
+  CopyToField(field, text.substr(0, head) + std::string(kMark) + text.substr(text.size() - (kept - head)));
 }
 
 // A folder on the tape as the menu shows it: from the tape's root.
@@ -57,7 +76,58 @@ void ShowRefusal(const Refusal& refusal) {
     case Refusal::Reason::TapeFolder:
       RefuseEntry(msg::NotQueuedTapeFolder, ScreenPath(refusal.value), msg::NotQueuedNameRule);
       return;
+    case Refusal::Reason::LineLength:
+      FarMessage(FMSG_WARNING, "Delayed",
+                 {int{msg::NotQueuedTitle}, int{msg::NotQueuedLineLength}, refusal.value,
+                  LimitRule(msg::NotQueuedLineRule, kRequestLineLimit), int{msg::Ok}},
+                 1);
+      return;
+    case Refusal::Reason::FileSize:
+      FarMessage(FMSG_WARNING, "Delayed",
+                 {int{msg::NotQueuedTitle}, int{msg::NotQueuedFileSize},
+                  LimitRule(msg::NotQueuedFileRule, kRequestFileLimit), int{msg::Ok}},
+                 1);
+      return;
   }
+}
+
+void ShowAlreadyQueued(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  FarValues lines = {int{msg::AlreadyQueuedTitle}, int{msg::AlreadyQueuedLine}, names.front()};
+  if (names.size() > 1) lines.push_back(FormatMsg(msg::AlreadyQueuedMore, {std::to_string(names.size() - 1)}));
+  lines.push_back(int{msg::Ok});
+  FarMessage(0, "Delayed", lines, 1);
+}
+
+AlreadyThereAnswer AskAlreadyThere(const std::string& path) {
+  const int button = FarMessage(
+      FMSG_WARNING, "Delayed",
+      {int{msg::AlreadyThereTitle}, int{msg::AlreadyThereLine}, ScreenPath(path), int{msg::AlreadyThereRestore},
+       int{msg::AlreadyThereRestoreAll}, int{msg::AlreadyThereSkip}, int{msg::AlreadyThereSkipAll}, int{msg::Cancel}},
+      5);
+  switch (button) {
+    case 0:
+      return AlreadyThereAnswer::Restore;
+    case 1:
+      return AlreadyThereAnswer::RestoreAll;
+    case 2:
+      return AlreadyThereAnswer::Skip;
+    case 3:
+      return AlreadyThereAnswer::SkipAll;
+    default:
+      return AlreadyThereAnswer::Cancel;
+  }
+}
+
+void ShowNotOnTape(NotOnTape what) {
+  const int line = what == NotOnTape::Edit   ? msg::NotOnTapeEdit
+                   : what == NotOnTape::Move ? msg::NotOnTapeMove
+                                             : msg::NotOnTapeDelete;
+  FarMessage(FMSG_WARNING, "Delayed", {int{msg::NotOnTapeTitle}, line, int{msg::Ok}}, 1);
+}
+
+void ShowQueuedAsCopy() {
+  FarMessage(0, "Delayed", {int{msg::QueuedAsCopyTitle}, int{msg::QueuedAsCopyLine}, int{msg::Ok}}, 1);
 }
 
 void ShowCannotView() {
@@ -69,7 +139,7 @@ bool ConfirmRequest(const std::string& tapeName, const PendingWork& work) {
   if (count == 0 || StartupInfo.Menu == nullptr) return false;
   std::vector<FarMenuItem> entries(static_cast<std::size_t>(count));
   std::size_t next = 0;
-  auto add = [&](const std::string& text) { CopyToField(entries[next++].Text, text); };
+  auto add = [&](const std::string& text) { SetMenuText(entries[next++].Text, text); };
   for (const PendingGet& get : work.Gets()) {
     add(FormatMsg(msg::MenuGet, {TapePath(get.tapeDir), RequestNameOf(get.item), ScreenPath(get.destination)}));
   }
@@ -111,6 +181,23 @@ void ShowComposingFault(const RequestFault& fault) {
       if (button == 0) ConfigureItem(1);
       return;
     }
+    // The queue was checked against these when queued; a rule or a setting
+    // changed since can still break them.
+    case RequestRule::LineLength: {
+      const int button = FarMessage(
+          FMSG_WARNING, "RequestProblems",
+          {int{msg::RequestProblemsTitle}, int{msg::RequestUncarriable}, fault.value,
+           LimitRule(msg::NotQueuedLineRule, kRequestLineLimit), int{msg::RequestConfigure}, int{msg::Cancel}},
+          2);
+      if (button == 0) ConfigureItem(1);
+      return;
+    }
+    case RequestRule::FileSize:
+      FarMessage(FMSG_WARNING, "RequestProblems",
+                 {int{msg::RequestProblemsTitle}, int{msg::RequestTooLarge},
+                  LimitRule(msg::NotQueuedFileRule, kRequestFileLimit), int{msg::Ok}},
+                 1);
+      return;
   }
 }
 

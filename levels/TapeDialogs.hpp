@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "levels/PendingWork.hpp"
 #include "levels/RequestComposer.hpp"
@@ -19,6 +20,18 @@ bool AskFolderName(std::string& name);
 void ShowRefusal(const Refusal& refusal);
 // Tape files cannot be viewed.
 void ShowCannotView();
+// Work queued already, by the names of its items: nothing of it was added
+// again.
+void ShowAlreadyQueued(const std::vector<std::string>& names);
+// A get into a local folder that holds an item of its name already (a file
+// or another queued get): the path, and what the user chose.
+enum class AlreadyThereAnswer { Restore, RestoreAll, Skip, SkipAll, Cancel };
+AlreadyThereAnswer AskAlreadyThere(const std::string& path);
+// Keys that do nothing on a tape, and why.
+enum class NotOnTape { Edit, Move, Delete };
+void ShowNotOnTape(NotOnTape what);
+// A move into a tape was queued as a copy.
+void ShowQueuedAsCopy();
 
 // The F2 menu of a tape's pending work, opened on its last entry; true when
 // the user chose any entry (the whole request is placed).

@@ -6,9 +6,11 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "common/Common.hpp"
+#include "config/ConfigU.hpp"
 #include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
@@ -32,7 +34,7 @@ void GrowPanelItems(PluginPanelItem** items, int count, int more) {
 }  // namespace
 
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
-  if (move != 0 || opMode != 0) return false;
+  if (opMode != 0) return false;
   if (const std::optional<Refusal> refusal = AcceptChangesTo(isCD_)) {
     ShowRefusal(*refusal);
     return false;
@@ -45,16 +47,38 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
     ShowRefusal(*refusal);
     return false;
   }
+  PendingWork added;
+  std::vector<std::string> queuedAlready;
   for (const PluginPanelItem& item : items) {
-    if (!FromCatalogue(item)) work_.AddPut(item, sourceDir, currentDir_);
+    if (FromCatalogue(item)) continue;
+    if (work_.HasPut(item, sourceDir, currentDir_) || added.HasPut(item, sourceDir, currentDir_)) {
+      queuedAlready.push_back(FieldText(item.FindData.cFileName));
+    } else {
+      added.AddPut(item, sourceDir, currentDir_);
+    }
   }
+  if (!FitsInRequest(added)) return false;
+  for (const PendingPut& put : added.Puts()) work_.AddPut(put.item, put.sourceDir, put.tapeDir);
+  ShowAlreadyQueued(queuedAlready);
+  // The tape never takes the originals: the host leaves deleting a moved
+  // item to the plug-in, which keeps it.
+  if (move != 0 && !added.Empty()) ShowQueuedAsCopy();
   return true;
 }
 
 bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                           int opMode) {
-  if (move != 0 || opMode != 0) {
-    if ((opMode & OPM_VIEW) != 0) ShowCannotView();
+  if ((opMode & OPM_VIEW) != 0) {
+    ShowCannotView();
+    return false;
+  }
+  if ((opMode & OPM_EDIT) != 0) {
+    ShowNotOnTape(NotOnTape::Edit);
+    return false;
+  }
+  if (opMode != 0) return false;
+  if (move != 0) {
+    ShowNotOnTape(NotOnTape::Move);
     return false;
   }
   std::string destination = destPath;
@@ -67,10 +91,76 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
     ShowRefusal(*refusal);
     return false;
   }
+  PendingWork fresh;
+  std::vector<std::string> queuedAlready;
   for (const PluginPanelItem& item : items) {
-    if (FromCatalogue(item)) work_.AddGet(item, tapeDir, destination);
+    if (!FromCatalogue(item)) continue;
+    if (work_.HasGet(item, tapeDir, destination) || fresh.HasGet(item, tapeDir, destination)) {
+      queuedAlready.push_back(FieldText(item.FindData.cFileName));
+    } else {
+      fresh.AddGet(item, tapeDir, destination);
+    }
   }
+  // Refused whole before anything is asked.
+  if (!FitsInRequest(fresh)) return false;
+
+  const std::optional<PendingWork> added = OverWhatIsThere(fresh, destination);
+  if (!added) return false;
+  for (const PendingGet& get : added->Gets()) work_.AddGet(get.item, get.tapeDir, get.destination);
+  ShowAlreadyQueued(queuedAlready);
   return true;
+}
+
+// A get that would list a second item of a name in its destination asks
+// first: the host's delete, view and edit must only meet real files.
+std::optional<PendingWork> TTapeLevel::OverWhatIsThere(const PendingWork& gets, const std::string& destination) {
+  PendingWork taken;
+  std::optional<bool> forAll;
+  const std::unordered_set<std::string> queuedThere =
+      gets.Empty() ? std::unordered_set<std::string>() : QueuedNamesIn(destination);
+  for (const PendingGet& get : gets.Gets()) {
+    const std::string name = FieldText(get.item.FindData.cFileName);
+    bool take = true;
+    if (queuedThere.contains(OemUpperCase(name)) || sys::NameExists(destination + name)) {
+      if (!forAll) {
+        switch (AskAlreadyThere(destination + name)) {
+          case AlreadyThereAnswer::Restore:
+            break;
+          case AlreadyThereAnswer::RestoreAll:
+            forAll = true;
+            break;
+          case AlreadyThereAnswer::Skip:
+            take = false;
+            break;
+          case AlreadyThereAnswer::SkipAll:
+            forAll = false;
+            break;
+          case AlreadyThereAnswer::Cancel:
+            return std::nullopt;
+        }
+      }
+      if (forAll) take = *forAll;
+    }
+    if (take) taken.AddGet(get.item, get.tapeDir, get.destination);
+  }
+  return taken;
+}
+
+std::unordered_set<std::string> TTapeLevel::QueuedNamesIn(const std::string& folder) {
+  std::unordered_set<std::string> names;
+  PluginPanelItem* items = nullptr;
+  int count = 0;
+  if (!plugin_.GetVirtualFindData(&items, &count, folder)) return names;
+  for (int i = 0; i < count; ++i) names.insert(OemUpperCase(FieldText(items[i].FindData.cFileName)));
+  FreePanelItems(items, count);
+  return names;
+}
+
+bool TTapeLevel::FitsInRequest(const PendingWork& added) {
+  const std::optional<Refusal> refusal =
+      AcceptInRequest(work_, added, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  if (refusal) ShowRefusal(*refusal);
+  return !refusal;
 }
 
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
@@ -83,13 +173,30 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   std::string folder;
   if (!AskFolderName(folder)) return -1;
   folder = OemUpperCase(folder);
-  // The host's name buffer holds NM bytes with the terminator: a longer name
-  // is cut, and recorded as the host sees it.
-  if (folder.size() >= static_cast<std::size_t>(NM)) folder.resize(NM - 1);
+  // The host's name buffer holds NM bytes with the terminator: a longer
+  // name is refused, never cut into another.
+  if (folder.size() >= static_cast<std::size_t>(NM)) {
+    ShowTooLong(folder, NM - 1);
+    return -1;
+  }
+  // Entered, the folder's path is the panel's, which the host keeps: it
+  // must fit whole, or the host would go to another folder by it.
+  const std::string panelPath = plugin_.Path.empty() ? folder : plugin_.Path + "\\" + folder;
+  if (panelPath.size() >= kCurrentDirBuffer) {
+    ShowTooLong(panelPath, kCurrentDirBuffer - 1);
+    return -1;
+  }
   if (const std::optional<Refusal> refusal = AcceptFolderName(folder)) {
     ShowRefusal(*refusal);
     return -1;
   }
+  if (work_.HasFolder(folder, currentDir_)) {
+    ShowAlreadyQueued({folder});
+    return -1;
+  }
+  PendingWork added;
+  added.AddFolder(folder, currentDir_);
+  if (!FitsInRequest(added)) return -1;
   name = folder;
   work_.AddFolder(folder, currentDir_);
   return 1;
@@ -98,8 +205,15 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
 bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
   const std::string wanted = OemUpperCase(path);
   std::vector<const PendingGet*> matching;
+  // One row per name: a real item of the name, or a get of it listed
+  // before (of this tape or another), shows it already.
+  std::unordered_set<std::string> listed;
+  for (int i = 0; i < *pItemsNumber; ++i) listed.insert(OemUpperCase(FieldText((*pPanelItem)[i].FindData.cFileName)));
   for (const PendingGet& get : work_.Gets()) {
-    if (OemUpperCase(get.destination) == wanted) matching.push_back(&get);
+    if (OemUpperCase(get.destination) != wanted) continue;
+    const std::string name = FieldText(get.item.FindData.cFileName);
+    if (!listed.insert(OemUpperCase(name)).second || sys::NameExists(path + name)) continue;
+    matching.push_back(&get);
   }
   if (matching.empty()) return true;
 

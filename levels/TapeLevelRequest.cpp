@@ -15,14 +15,10 @@
 #include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 
-namespace {
-
-RequestFormats LanguageFormats() {
+RequestFormats TTapeLevel::RequestPatterns() {
   return {GetMsg(msg::RequestGetDirectory), GetMsg(msg::RequestGetFile),    GetMsg(msg::RequestPutDirectory),
           GetMsg(msg::RequestPutFile),      GetMsg(msg::RequestMakeFolder), GetMsg(msg::RequestDismount)};
 }
-
-}  // namespace
 
 bool TTapeLevel::PlaceRequest() {
   if (PendingCount() == 0) return false;
@@ -40,7 +36,7 @@ bool TTapeLevel::SubmitRequest() {
 
   // Composed before anything is written: a value no request can carry is
   // no write failure, and writing again would not mend it.
-  const ComposedRequest request = ComposeRequest(work_, LanguageFormats(), CurrentDriveRules(), Settings.AddDismount);
+  const ComposedRequest request = ComposeRequest(work_, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
   if (request.fault) {
     ShowComposingFault(*request.fault);
     return false;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/FARIntf.hpp"
@@ -26,10 +27,15 @@
 #include "levels/PendingWork.hpp"
 
 class PanelItemArray;
+struct RequestFormats;
 
 // File records whose name field matches this are the command tool's logs,
 // hidden at the tape root.
 inline constexpr char HiddenLogMask[] = "AVD?????LOG";
+
+// The buffer of the panel's path handed to the host, its terminator
+// included.
+inline constexpr std::size_t kCurrentDirBuffer = 256;
 
 class TTapeLevel : public TLevel {
  public:
@@ -108,6 +114,16 @@ class TTapeLevel : public TLevel {
   // Composes the pending work, writes it and hands it on; true when it was
   // handed on.
   bool SubmitRequest();
+  // The gets that the user takes where the destination holds an item of
+  // their name (a real one or a queued get); nothing when the user cancels.
+  std::optional<PendingWork> OverWhatIsThere(const PendingWork& gets, const std::string& destination);
+  // The names (upper-case) of the gets queued into the local folder
+  // (ending in "\") by every tape of the instance.
+  std::unordered_set<std::string> QueuedNamesIn(const std::string& folder);
+  // Whether a request can carry the work added to the queue; else says why.
+  bool FitsInRequest(const PendingWork& added);
+  // The request lines' patterns of the language file.
+  static RequestFormats RequestPatterns();
   // Gives the catalogue back when nothing is queued and the tape is not
   // shown.
   void ReleaseWhenIdle();

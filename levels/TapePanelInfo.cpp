@@ -1,5 +1,6 @@
 // What a tape panel tells the host: titles, information lines, key bar;
 // its keys and the description viewer.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // Host storage shared by every tape level, overwritten by each call.
-char currentDirText[256];
+char currentDirText[kCurrentDirBuffer];
 char formatText[256];
 char titleText[256];
 InfoPanelLine infoLines[9];
@@ -29,6 +30,17 @@ KeyBarTitles keyBar = [] {
 }();
 
 constexpr int kKeyZ = 90;
+
+// Edit, move and rename out of a tape, delete: none of them changes a
+// tape; the host is not left to try.
+std::optional<NotOnTape> KeyThatDoesNothing(int key, unsigned controlState) {
+  const bool plain = controlState == 0;
+  const bool shift = controlState == PKF_SHIFT;
+  if (key == VK_F4 && plain) return NotOnTape::Edit;
+  if (key == VK_F6 && (plain || shift)) return NotOnTape::Move;
+  if (key == VK_F8 && (plain || shift)) return NotOnTape::Delete;
+  return std::nullopt;
+}
 
 class InfoLines {
  public:
@@ -105,7 +117,13 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
     ShowDescription();
     return true;
   }
-  if (isCD_ || key != VK_F2) return false;
+  if (isCD_) return false;
+  // A CD's items are real files the host handles; a tape's only copies.
+  if (const std::optional<NotOnTape> refused = KeyThatDoesNothing(key, controlState)) {
+    ShowNotOnTape(*refused);
+    return true;
+  }
+  if (key != VK_F2) return false;
   if (controlState == PKF_SHIFT) {
     CancelRequest();
     return true;

@@ -70,3 +70,25 @@ std::optional<Refusal> AcceptFolderIn(const std::string& parent, bool isCD) {
 }
 
 std::optional<Refusal> AcceptFolderName(const std::string& name) { return AcceptName(name); }
+
+std::optional<Refusal> AcceptInRequest(const PendingWork& queued, const PendingWork& added,
+                                       const RequestFormats& formats, const DriveRules& rules, bool dismount) {
+  const ComposedRequest adding = ComposeRequest(added, formats, rules, false);
+  if (adding.fault) {
+    switch (adding.fault->rule) {
+      case RequestRule::Translated:
+      case RequestRule::LineCharacters:
+        return Refusal{Reason::LocalFolder, adding.fault->value};
+      case RequestRule::LineLength:
+        return Refusal{Reason::LineLength, adding.fault->value};
+      case RequestRule::FileSize:
+        return Refusal{Reason::FileSize, std::string()};
+    }
+  }
+  const ComposedRequest now = ComposeRequest(queued, formats, rules, dismount);
+  const bool fullAlready = now.fault && now.fault->rule == RequestRule::FileSize;
+  if (fullAlready || now.bytes.size() + adding.bytes.size() > kRequestFileLimit) {
+    return Refusal{Reason::FileSize, std::string()};
+  }
+  return std::nullopt;
+}

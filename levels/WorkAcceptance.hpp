@@ -10,6 +10,7 @@
 
 #include "config/DriveLetterRules.hpp"
 #include "host/FARIntf.hpp"
+#include "levels/RequestComposer.hpp"
 
 // Why work is not queued; the value is the one refused.
 struct Refusal {
@@ -18,6 +19,8 @@ struct Refusal {
     Name,         // a name the command tool does not take
     LocalFolder,  // a local folder, as stored or as the rules translate it
     TapeFolder,   // a folder on the tape
+    LineLength,   // an entry whose request line would be too long; its name
+    FileSize,     // the request would be too large with the work
   };
   Reason reason;
   std::string value;
@@ -42,3 +45,10 @@ std::optional<Refusal> AcceptFolderIn(const std::string& parent, bool isCD);
 
 // The new folder's name.
 std::optional<Refusal> AcceptFolderName(const std::string& name);
+
+// The work added to what is queued, as the request would carry it: no line
+// of the added work longer than the tool reads, and the whole request
+// (dismount line included) no larger. A queued entry that no longer
+// composes (a rule changed since) is left to the placing, which names it.
+std::optional<Refusal> AcceptInRequest(const PendingWork& queued, const PendingWork& added,
+                                       const RequestFormats& formats, const DriveRules& rules, bool dismount);

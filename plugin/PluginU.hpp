@@ -39,7 +39,7 @@ class TPlugin final : public TInstance {
   void SetCurrentLevel(TLevel* level);
   bool SetDirectory(std::string_view dir, int opMode);
   bool ProcessEvent(int event, void* param);
-  bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
+  bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) override;
   static void GetPluginInfo(PluginInfo& info);
 
   std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu

@@ -522,13 +522,18 @@ TEST_F(ModuleTest, ATypedTextLongerThanTheProductsFieldIsRefusedNotCut) {
   const mb::HANDLE h = OpenTape();
   ASSERT_NE(h, mb::kInvalidHandle);
   ASSERT_EQ(SetDirectory(h, "DOCS"), 1);
+  // The product refuses a text that fills its field (a classic host may
+  // have cut it); the adapter refuses it first, naming it as typed.
   struct Case {
     const char* what;
     std::function<std::string(const mb::FarDialogItem&)> typed;
     bool taken;
   };
+  const char* const adapters = "Longer than Murvek's field of 510 bytes";
   const Case cases[] = {
-      {"511 bytes: the product's field", [](const mb::FarDialogItem&) { return "/" + std::string(510, 'a'); }, true},
+      {"510 bytes", [](const mb::FarDialogItem&) { return "/" + std::string(509, 'a'); }, true},
+      {"511 bytes: the product's whole field", [](const mb::FarDialogItem&) { return "/" + std::string(510, 'a'); },
+       false},
       {"512 bytes", [](const mb::FarDialogItem&) { return "/" + std::string(511, 'b'); }, false},
       {"511 letters after the slash: 512 bytes in CP866",
        [](const mb::FarDialogItem&) { return "/" + Repeated("Ж", 511); }, false},
@@ -545,7 +550,7 @@ TEST_F(ModuleTest, ATypedTextLongerThanTheProductsFieldIsRefusedNotCut) {
       return 4;
     });
     EXPECT_EQ(result, c.taken ? 1 : 0);
-    EXPECT_EQ(MessageMentions("Longer than Murvek's field of 511 bytes"), !c.taken);
+    EXPECT_EQ(MessageMentions(adapters), !c.taken);
     if (!c.taken) {
       EXPECT_TRUE(MessageMentions(typed.substr(0, 100)));
     }

@@ -72,7 +72,11 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::RequestMakeFolder, 2},
                                        {msg::PendingGetDescription, 1},
                                        {msg::PendingPutDescription, 1},
-                                       {msg::AVAbnormalLine, 1}};
+                                       {msg::AVAbnormalLine, 1},
+                                       {msg::AlreadyQueuedMore, 1},
+                                       {msg::NotQueuedLineRule, 1},
+                                       {msg::NotQueuedFileRule, 1},
+                                       {msg::TooLongRule, 1}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

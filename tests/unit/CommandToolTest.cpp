@@ -28,6 +28,7 @@ class HandleInstance : public TInstance {
  public:
   HANDLE PanelHandle() override { return &handle; }
   bool OpenedFromMenu() const override { return true; }
+  bool GetVirtualFindData(PluginPanelItem**, int*, const std::string&) override { return true; }
   int handle = 0;
 };
 

@@ -9,10 +9,22 @@
 #endif
 
 #include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
 #include "platform/System.hpp"
 
 namespace {
 FakeHost* current = nullptr;
+
+const std::map<int, std::string> kPatterns = {{msg::RequestGetDirectory, "GETDIR <%s> <%s> <%s>"},
+                                              {msg::RequestGetFile, "GETFILE <%s> <%s> <%s>"},
+                                              {msg::RequestPutDirectory, "PUTDIR <%s> <%s> <%s>"},
+                                              {msg::RequestPutFile, "PUTFILE <%s> <%s> <%s>"},
+                                              {msg::RequestMakeFolder, "MAKEDIR <%s> <%s>"},
+                                              {msg::RequestDismount, "DISMOUNT"},
+                                              {msg::AlreadyQueuedMore, "and %s more"},
+                                              {msg::NotQueuedLineRule, "at most %s bytes a line"},
+                                              {msg::NotQueuedFileRule, "at most %s bytes a request"},
+                                              {msg::TooLongRule, "at most %s bytes"}};
 
 // Keeps POSIX registry writes in a file of the tests' own.
 void UseTestRegistryFile() {
@@ -33,7 +45,10 @@ void UseTestRegistryFile() {
 struct FakeHostServices {
   static const char* WINAPI GetMsg(int, int msgId) {
     auto text = current->texts.find(msgId);
-    std::string value = text != current->texts.end() ? text->second : "M" + std::to_string(msgId);
+    auto pattern = kPatterns.find(msgId);
+    std::string value = text != current->texts.end() ? text->second
+                        : pattern != kPatterns.end() ? pattern->second
+                                                     : "M" + std::to_string(msgId);
     return current->served_.insert_or_assign(msgId, value).first->second.c_str();
   }
   static int WINAPI Message(int, unsigned flags, const char* helpTopic, const char* const* items, int itemsNumber,

@@ -43,7 +43,9 @@ class FakeHost {
   FakeHost();
   ~FakeHost();
 
-  // Message texts: MsgText(n) unless set here.
+  // Message texts: MsgText(n) unless set here; the patterns of the request
+  // lines and of the limits' rules as the language files have them, since
+  // queuing composes the request lines with them.
   std::map<int, std::string> texts;
   // Answers of the boxes to come; an unanswered box gives -1 (Esc).
   std::deque<int> messageAnswers;

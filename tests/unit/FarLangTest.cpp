@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
 #include "host/MessageLines.hpp"
+#include "lang/Msg.hpp"
 #include "tests/unit/FakeHost.hpp"
 
 TEST(GetMsg, AsksTheHostWithTheModuleNumber) {
@@ -116,15 +120,58 @@ TEST_F(FarDialogTest, AClearedFieldEmptiesItsVariable) {
   EXPECT_EQ(text, "");
 }
 
-TEST_F(FarDialogTest, LongTextsAreCutToTheField) {
-  text = std::string(700, 'a');
-  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
-    std::memset(items[2].Data, 'b', sizeof items[2].Data);  // no terminator at all
-    return 3;
-  });
-  ASSERT_TRUE(FarDialog("Help", Description()));
-  EXPECT_EQ(std::strlen(host.dialogs[0].items[2].Data), 511u);
-  EXPECT_EQ(text, std::string(512, 'b'));
+// A field shows what fits; what comes back is taken only when it cannot
+// have been cut: a whole field may be the host's cut of a longer text.
+TEST_F(FarDialogTest, NoTextIsTakenCutFromItsField) {
+  const std::string longText(700, 'a');
+  struct Row {
+    const char* what;
+    std::string before;
+    std::function<void(char (&)[512])> typed;  // null: left as shown
+    bool taken;
+    std::string after;
+  };
+  const std::vector<Row> rows = {
+      {"a long text left as shown keeps all of it", longText, nullptr, true, longText},
+      {"a long text replaced", longText, [](char(&data)[512]) { std::strcpy(data, "short"); }, true, "short"},
+      {"a long text changed at its end", longText, [](char(&data)[512]) { data[510] = 'b'; }, false, longText},
+      {"a field filled without a terminator", "start", [](char(&data)[512]) { std::memset(data, 'b', sizeof data); },
+       false, "start"},
+      {"a typed text that fills the field", "start", [](char(&data)[512]) { CopyToField(data, std::string(511, 'c')); },
+       false, "start"},
+      {"one byte less fits", "start", [](char(&data)[512]) { CopyToField(data, std::string(510, 'd')); }, true,
+       std::string(510, 'd')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    text = row.before;
+    checked = false;
+    host.dialogs.clear();
+    host.messages.clear();
+    host.dialogAnswers.push_back([&row](FarDialogItem* items, int) {
+      items[1].Selected = 1;
+      if (row.typed) row.typed(items[2].Data);
+      return 3;
+    });
+    EXPECT_EQ(FarDialog("Help", Description()), row.taken);
+    if (host.dialogs.size() == 1) {
+      EXPECT_EQ(FieldText(host.dialogs[0].items[2].Data), row.before.substr(0, 511));
+    }
+    EXPECT_EQ(text, row.after);
+    // Nothing of a refused dialog is taken.
+    EXPECT_EQ(checked, row.taken);
+    if (row.taken) {
+      EXPECT_TRUE(host.messages.empty());
+    } else {
+      // Named as it came back, with the most the field takes.
+      EXPECT_EQ(host.messages.size(), 1u);
+      if (host.messages.size() != 1 || host.messages[0].items.size() != 5) continue;
+      const std::vector<std::string>& lines = host.messages[0].items;
+      EXPECT_EQ(lines[0], MsgText(msg::TooLongTitle));
+      EXPECT_GE(lines[2].size(), 511u);
+      EXPECT_EQ(lines[3], "at most 510 bytes");
+    }
+  }
 }
 
 TEST_F(FarDialogTest, LeftoverValuesAreIgnored) {

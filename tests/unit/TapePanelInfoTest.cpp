@@ -92,11 +92,12 @@ TEST_F(TapePanelInfo, CDAtTheRootReportsTheInstancePath) {
   EXPECT_STREQ(info.CurDir, "CD1");
 }
 
-TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
+TEST_F(TapePanelInfo, LongTextsAreCutOnlyWhereTheyAreOnlyShown) {
   TTapeLevel& level = Open(tdr::Tape{});
   host.texts[msg::InfoTapeFormat] = std::string(100, 'L');
-  // The longest folder name the host's buffer takes.
-  const std::string name(NM - 1, 'D');
+  // The longest folder name the panel's path takes: shown whole as the
+  // path, cut only in the title, which is only shown.
+  const std::string name(255, 'D');
   host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
     CopyToField(items[2].Data, name);
     return 4;
@@ -107,7 +108,7 @@ TEST_F(TapePanelInfo, LongTextsAreCutInTheirPlaces) {
   OpenPluginInfo info{};
   level.GetOpenPluginInfo(info);
   EXPECT_EQ(std::strlen(info.InfoLines[1].Text), 79u);
-  EXPECT_EQ(std::strlen(info.CurDir), 255u);
+  EXPECT_EQ(std::string(info.CurDir), name);
   EXPECT_EQ(std::strlen(info.PanelTitle), 255u);
 }
 
@@ -162,6 +163,44 @@ TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
   }
   // Shift+F3 opened the logs through the base before anything else.
   EXPECT_EQ(host.viewed.at(0), files.Folder() + "\\AVCOMSTR.LOG");
+}
+
+// Keys that would edit, move, rename or delete a tape's items say why they
+// do nothing, and the host is not left to try; a CD's items are real files
+// that the host handles itself.
+TEST_F(TapePanelInfo, KeysThatDoNothingOnATapeSayWhy) {
+  struct Row {
+    int key;
+    unsigned controlState;
+    int line;  // the reason shown on a tape; 0: none, the key is not taken
+  };
+  const std::vector<Row> rows = {
+      {VK_F4, 0, msg::NotOnTapeEdit},
+      {VK_F6, 0, msg::NotOnTapeMove},
+      {VK_F6, PKF_SHIFT, msg::NotOnTapeMove},
+      {VK_F8, 0, msg::NotOnTapeDelete},
+      {VK_F8, PKF_SHIFT, msg::NotOnTapeDelete},
+      {VK_F4, PKF_SHIFT, 0},
+      {VK_F4, PKF_ALT, 0},
+      {VK_F6, PKF_ALT, 0},
+      {VK_F8, PKF_ALT, 0},
+      {VK_F8, PKF_CONTROL, 0},
+  };
+  for (bool cd : {false, true}) {
+    Open(TapeOf({File("A")}), !cd);
+    for (const Row& row : rows) {
+      host.messages.clear();
+      const bool shown = !cd && row.line != 0;
+      EXPECT_EQ(Level().ProcessKey(row.key, row.controlState), shown)
+          << (cd ? "CD " : "tape ") << row.key << "/" << row.controlState;
+      ASSERT_EQ(host.messages.size(), shown ? 1u : 0u) << row.key << "/" << row.controlState;
+      if (shown) {
+        EXPECT_EQ(host.messages[0].flags, FMSG_WARNING);
+        EXPECT_EQ(host.messages[0].items,
+                  (std::vector<std::string>{MsgText(msg::NotOnTapeTitle), MsgText(row.line), MsgText(msg::Ok)}));
+      }
+    }
+  }
 }
 
 TEST_F(TapePanelInfo, CtrlZShowsTheCurrentItemsDescription) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,13 @@
 #include "tests/support/CatalogueFiles.hpp"
 
 namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 PluginPanelItem Item(const char* name, const char* shortName = "", DWORD attributes = 0x20, DWORD flags = 0) {
   PluginPanelItem item{};
@@ -184,24 +192,45 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   EXPECT_EQ(level->PendingCount(), 0);
 }
 
-TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
+TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepNoHostPointers) {
   // The host's name buffer holds NM bytes with the terminator: a name of NM
-  // bytes or more is cut, and recorded cut.
-  std::vector<std::string> names;
-  for (const std::string& longName : {std::string(NM, 'M'), std::string(300, 'N')}) {
-    host.dialogAnswers.push_back([longName](FarDialogItem* items, int) {
-      CopyToField(items[2].Data, longName);
+  // bytes or more is refused whole, never recorded cut into another.
+  struct Row {
+    std::string typed;
+    int result;
+  };
+  // Entered, a folder's path is the panel's, which holds 255 bytes: a
+  // longer one is refused too.
+  for (const Row& row : {Row{std::string(NM, 'M'), -1}, Row{std::string(300, 'N'), -1}, Row{std::string(256, 'L'), -1},
+                         Row{std::string(255, 'K'), 1}}) {
+    host.messages.clear();
+    host.dialogAnswers.push_back([typed = row.typed](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, typed);
       return 4;
     });
     std::string name;
-    EXPECT_EQ(level->MakeDirectory(name, 0), 1);
-    EXPECT_EQ(name, longName.substr(0, NM - 1));
-    names.push_back(name);
+    EXPECT_EQ(level->MakeDirectory(name, 0), row.result) << row.typed.size();
+    EXPECT_EQ(name, row.result == 1 ? row.typed : std::string()) << row.typed.size();
+    EXPECT_EQ(host.messages.size(), row.result == 1 ? 0u : 1u) << row.typed.size();
+    if (row.result != 1 && !host.messages.empty()) {
+      EXPECT_EQ(host.messages[0].items.at(0), MsgText(msg::TooLongTitle));
+      EXPECT_EQ(host.messages[0].items.at(2), row.typed);
+    }
   }
-  std::vector<std::string> recorded;
-  for (const PluginPanelItem& item : Listed()) recorded.push_back(FieldText(item.FindData.cFileName));
-  recorded.resize(2);
-  EXPECT_EQ(recorded, names);
+  ASSERT_TRUE(plugin->SetDirectory(std::string(255, 'K'), 0));
+  host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
+    CopyToField(items[2].Data, "SUB");
+    return 4;
+  });
+  std::string sub;
+  EXPECT_EQ(level->MakeDirectory(sub, 0), -1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items.at(2), std::string(255, 'K') + "\\SUB");
+  EXPECT_EQ(host.messages[0].items.at(3), "at most 255 bytes");
+  ASSERT_TRUE(plugin->SetDirectory("..", 0));
+  ASSERT_EQ(Listed().size(), 3u);  // the one folder, the catalogue's DOCS and X|Y
+  EXPECT_EQ(FieldText(Listed()[0].FindData.cFileName), std::string(255, 'K'));
 
   char owner[] = "owner";
   PluginPanelItem put = Item("A.TXT");
@@ -215,15 +244,19 @@ TEST_F(TapeRequestTest, MenuTextsAreCutAndRecordedCopiesKeepNoHostPointers) {
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
 
+  // A menu line too long for its entry shows its start and its end, marked.
   host.menuAnswers = {-1};
   EXPECT_FALSE(level->PlaceRequest());
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[0].Text), ("Make folder in \\: " + names[0]).substr(0, 127));
-  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), ("Make folder in \\: " + names[1]).substr(0, 127));
-  EXPECT_EQ(host.menus[0].items[2].Selected, 1);
+  const std::string line = "Make folder in \\: " + std::string(255, 'K');
+  const std::string shown = FieldText(host.menus[0].items[0].Text);
+  EXPECT_EQ(shown, line.substr(0, 62) + "..." + line.substr(line.size() - 62));
+  EXPECT_EQ(shown.size(), 127u);
+  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), "Put " + folder.Folder() + "\\A.TXT to \\");
+  EXPECT_EQ(host.menus[0].items[1].Selected, 1);
   EXPECT_EQ(host.menus[0].items[0].Selected, 0);
   EXPECT_TRUE(Requests().empty());
-  EXPECT_EQ(level->PendingCount(), 3);
+  EXPECT_EQ(level->PendingCount(), 2);
 }
 
 // A host that writes its paths with '/' (far2l) sees them so wherever the
@@ -350,6 +383,233 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
   EXPECT_EQ(level->PendingCount(), 0);
 }
 #endif
+
+// The same work is queued once, and a get never lists a second item of a
+// name in its destination: the user is asked when the folder holds the
+// name already, as a real file or as a get queued from elsewhere. Each row
+// starts from an empty queue and a destination of its own holding
+// A.TXT and B.TXT.
+TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsName) {
+  const std::string queued = MsgText(msg::AlreadyQueuedTitle);
+  const std::string there = MsgText(msg::AlreadyThereTitle);
+  std::string out;  // the row's destination, ending in "\"
+  auto get = [&](std::vector<const char*> names, std::deque<int> answers = {}, const std::string& to = "") {
+    std::vector<PluginPanelItem> items;
+    for (const char* name : names) items.push_back(Item(name, "", 0x20, CatalogueEntryFlag));
+    host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+    host.messageAnswers = std::move(answers);
+    return level->GetFiles(items.data(), static_cast<int>(items.size()), 0, to.empty() ? out : to, 0);
+  };
+  auto put = [&](const char* name, const std::string& from) {
+    PluginPanelItem item = Item(name);
+    sys::SetCurrentDirectory(from);
+    return level->PutFiles(&item, 1, 0, 0);
+  };
+  auto makeFolder = [&](const char* name) {
+    host.dialogAnswers.push_back([name](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, name);
+      return 4;
+    });
+    std::string given;
+    return level->MakeDirectory(given, 0) == 1;
+  };
+  // Answers of the "Already there" box.
+  enum { kRestore, kRestoreAll, kSkip, kSkipAll, kCancel };
+
+  struct Row {
+    const char* what;
+    std::function<std::vector<bool>()> act;  // the calls' answers
+    std::vector<bool> answers;
+    int pending;
+    std::vector<std::string> titles;  // of the boxes shown
+    std::vector<std::string> listed;  // virtual items of the destination
+  };
+  const std::vector<Row> rows = {
+      {"the same get again adds nothing and says so",
+       [&] {
+         return std::vector<bool>{get({"C.TXT"}), get({"C.TXT"}, {0}, Upper(out))};
+       },
+       {true, true},
+       1,
+       {queued},
+       {"C.TXT"}},
+      {"a call with queued work adds the rest",
+       [&] {
+         return std::vector<bool>{get({"C.TXT"}), get({"D.TXT", "C.TXT"}, {0})};
+       },
+       {true, true},
+       2,
+       {queued},
+       {"C.TXT", "D.TXT"}},
+      {"a real file of the name: Skip queues nothing",
+       [&] { return std::vector<bool>{get({"A.TXT"}, {kSkip})}; },
+       {true},
+       0,
+       {there},
+       {}},
+      {"Restore queues it; only the real file is listed",
+       [&] { return std::vector<bool>{get({"A.TXT"}, {kRestore})}; },
+       {true},
+       1,
+       {there},
+       {}},
+      {"Cancel queues nothing of the call",
+       [&] {
+         return std::vector<bool>{get({"C.TXT", "A.TXT"}, {kCancel})};
+       },
+       {false},
+       0,
+       {there},
+       {}},
+      {"Restore over all asks once",
+       [&] {
+         return std::vector<bool>{get({"A.TXT", "B.TXT", "C.TXT"}, {kRestoreAll})};
+       },
+       {true},
+       3,
+       {there},
+       {"C.TXT"}},
+      {"Skip all asks once",
+       [&] {
+         return std::vector<bool>{get({"A.TXT", "B.TXT", "C.TXT"}, {kSkipAll})};
+       },
+       {true},
+       1,
+       {there},
+       {"C.TXT"}},
+      {"a get of the name queued from another tape folder asks",
+       [&] {
+         const bool first = get({"C.TXT"});
+         EXPECT_TRUE(plugin->SetDirectory("DOCS", 0));
+         return std::vector<bool>{first, get({"C.TXT"}, {kSkip})};
+       },
+       {true, true},
+       1,
+       {there},
+       {"C.TXT"}},
+      {"restored over a get from another tape folder, still listed once",
+       [&] {
+         const bool first = get({"C.TXT"});
+         EXPECT_TRUE(plugin->SetDirectory("DOCS", 0));
+         return std::vector<bool>{first, get({"C.TXT"}, {kRestore})};
+       },
+       {true, true},
+       2,
+       {there},
+       {"C.TXT"}},
+      {"the same put again adds nothing; from another folder it is other work",
+       [&] {
+         return std::vector<bool>{put("P.TXT", folder.Folder()), put("p.txt", Upper(folder.Folder())),
+                                  put("P.TXT", out)};
+       },
+       {true, true, true},
+       2,
+       {queued},
+       {}},
+      {"the same new folder again",
+       [&] {
+         return std::vector<bool>{makeFolder("NEW"), makeFolder("new")};
+       },
+       {true, false},
+       1,
+       {queued},
+       {}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    level->ClearPending();
+    ASSERT_TRUE(plugin->SetDirectory("", 0));
+    out = folder.MakeFolder("OUT" + std::to_string(++n)) + "\\";
+    ASSERT_EQ(sys::CreateNewFile(out + "A.TXT", "a"), sys::NewName::Made);
+    ASSERT_EQ(sys::CreateNewFile(out + "B.TXT", "b"), sys::NewName::Made);
+    host.messages.clear();
+    EXPECT_EQ(row.act(), row.answers);
+    EXPECT_EQ(level->PendingCount(), row.pending);
+    std::vector<std::string> titles;
+    for (const MessageCall& box : host.messages) titles.push_back(box.items.at(0));
+    EXPECT_EQ(titles, row.titles);
+    std::vector<std::string> listed;
+    for (const PluginPanelItem& item : VirtualIn(out)) listed.push_back(FieldText(item.FindData.cFileName));
+    EXPECT_EQ(listed, row.listed);
+  }
+  // The box names the path the get would restore over and offers the five
+  // answers.
+  level->ClearPending();
+  host.messages.clear();
+  EXPECT_TRUE(get({"A.TXT"}, {kSkip}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(
+      host.messages[0].items,
+      (std::vector<std::string>{there, MsgText(msg::AlreadyThereLine), out + "A.TXT", MsgText(msg::AlreadyThereRestore),
+                                MsgText(msg::AlreadyThereRestoreAll), MsgText(msg::AlreadyThereSkip),
+                                MsgText(msg::AlreadyThereSkipAll), MsgText(msg::Cancel)}));
+  EXPECT_EQ(host.messages[0].buttons, 5);
+}
+
+// Work that would make the request larger than the tool reads is refused
+// whole, with the limit named; the queue keeps what it had.
+TEST_F(TapeRequestTest, QueuingNamesTheRequestLimitItWouldBreak) {
+  // GETFILE lines of 768 bytes: a destination of 500, names of 250; 1365
+  // of them fill a request.
+  const std::string destination = "E:\\" + std::string(496, 'D') + "\\";
+  std::vector<std::string> names;
+  std::vector<PluginPanelItem> items;
+  for (int i = 0; i < 1400; ++i) {
+    names.push_back(std::string(246, 'N') + std::to_string(1000 + i));
+    items.push_back(Item(names.back().c_str(), "", 0x20, CatalogueEntryFlag));
+  }
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(items.data(), 1300, 0, destination, 0));
+  EXPECT_EQ(level->PendingCount(), 1300);
+  host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_FALSE(level->GetFiles(items.data() + 1300, 100, 0, destination, 0));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedFileSize),
+                                      "at most 1048576 bytes a request", MsgText(msg::Ok)}));
+  EXPECT_EQ(level->PendingCount(), 1300);
+  // What still fits is taken.
+  host.messages.clear();
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(items.data() + 1300, 5, 0, destination, 0));
+  EXPECT_EQ(level->PendingCount(), 1305);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+#ifndef _WIN32
+// A local folder deep enough that a put's request line would be longer
+// than the tool reads.
+TEST_F(TapeRequestTest, APutWhoseLineWouldBeTooLongIsRefusedNamingIt) {
+  std::string deep = folder.Folder();
+  while (deep.size() < 4000) {
+    deep += "\\" + std::string(200, 'S');
+    ASSERT_TRUE(sys::CreateDirectory(deep));
+  }
+  ASSERT_TRUE(sys::SetCurrentDirectory(deep));
+  PluginPanelItem put = Item(std::string(200, 'P').c_str());
+  EXPECT_FALSE(level->PutFiles(&put, 1, 0, 0));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedLineLength),
+                                      std::string(200, 'P'), "at most 4096 bytes a line", MsgText(msg::Ok)}));
+  EXPECT_EQ(level->PendingCount(), 0);
+}
+#endif
+
+// A name another tape lists in the destination already is not listed twice.
+TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
+  PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
+  host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
+  PluginPanelItem* items = AllocPanelItems(1);
+  std::strcpy(items[0].FindData.cFileName, "a.txt");
+  int count = 1;
+  EXPECT_TRUE(level->GetVirtualFindData(&items, &count, "E:\\OUT\\"));
+  EXPECT_EQ(count, 1);
+  FreePanelItems(items, count);
+}
 
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "levels/PendingWork.hpp"
+#include "levels/RequestArguments.hpp"
 #include "levels/WorkAcceptance.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ using Reason = Refusal::Reason;
 // "reason:value", or "taken".
 std::string Text(const std::optional<Refusal>& refusal) {
   if (!refusal) return "taken";
-  static const char* const names[] = {"cd", "name", "local", "tape"};
+  static const char* const names[] = {"cd", "name", "local", "tape", "line", "size"};
   return std::string(names[static_cast<int>(refusal->reason)]) + ":" + refusal->value;
 }
 
@@ -60,4 +61,61 @@ TEST(WorkAcceptance, TheFirstRefusalOfACallNamesItsValue) {
       {"a good name", AcceptFolderName("NEW"), "taken"},
   };
   for (const Row& row : rows) EXPECT_EQ(Text(row.refusal), row.expected) << row.what;
+}
+
+namespace {
+
+const RequestFormats kFormats = {"GETDIR <%s> <%s> <%s>",  "GETFILE <%s> <%s> <%s>", "PUTDIR <%s> <%s> <%s>",
+                                 "PUTFILE <%s> <%s> <%s>", "MAKEDIR <%s> <%s>",      "DISMOUNT"};
+const DriveRules kLocal = {true, {}};
+
+// A tape folder that makes "GETFILE <folder> <A.TXT> <C:\OUT\>" a line
+// of the given length; 16 bytes are the line's own.
+std::string TapeDirForGetLine(std::size_t length) { return std::string(length - 16 - 5 - 7 - 1, 'T') + "\\"; }
+
+PendingWork GetsOfLines(std::size_t count, std::size_t length) {
+  PendingWork work;
+  for (std::size_t i = 0; i < count; ++i) work.AddGet(Item("A.TXT", true), TapeDirForGetLine(length), "C:\\OUT\\");
+  return work;
+}
+
+}  // namespace
+
+// The request the work would join: no line longer than the tool reads, no
+// file larger, the limits being the composer's own; at the limit is taken.
+TEST(WorkAcceptance, WorkIsRefusedWhenNoRequestCouldCarryIt) {
+  ASSERT_EQ(kRequestLineLimit, 4096u);
+  // 255 whole lines with their CR LF leave 3586 bytes of the file.
+  const std::size_t fullLine = kRequestLineLimit + 2;
+  const std::size_t lines = kRequestFileLimit / fullLine;
+  const std::size_t room = kRequestFileLimit - lines * fullLine;
+  const PendingWork nearlyFull = GetsOfLines(lines, kRequestLineLimit);
+  PendingWork longPut;
+  longPut.AddPut(Item("P.TXT", false), "C:\\SRC\\", std::string(4096 - 27, 'D'));  // 4097 bytes
+  PendingWork longFolder;
+  longFolder.AddFolder("NEW", std::string(4096 - 15, 'D'));  // 4097 bytes
+  PendingWork fittingFolder;
+  fittingFolder.AddFolder("NEW", std::string(4096 - 16, 'D'));
+  struct Row {
+    const char* what;
+    PendingWork queued;
+    PendingWork added;
+    bool dismount;
+    std::string expected;
+  };
+  const PendingWork none;
+  const std::vector<Row> rows = {
+      {"a line at the limit", none, GetsOfLines(1, kRequestLineLimit), false, "taken"},
+      {"a line over it, named by its item", none, GetsOfLines(1, kRequestLineLimit + 1), false, "line:A.TXT"},
+      {"a put's line", none, longPut, false, "line:P.TXT"},
+      {"a new folder's line", none, longFolder, false, "line:NEW"},
+      {"a new folder's line at the limit", none, fittingFolder, false, "taken"},
+      {"the file filled to its limit", nearlyFull, GetsOfLines(1, room - 2), false, "taken"},
+      {"one byte more", nearlyFull, GetsOfLines(1, room - 1), false, "size:"},
+      {"the dismount line counts", nearlyFull, GetsOfLines(1, room - 2), true, "size:"},
+      {"a file too large already", GetsOfLines(lines + 1, kRequestLineLimit), GetsOfLines(1, 40), false, "size:"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Text(AcceptInRequest(row.queued, row.added, kFormats, kLocal, row.dismount)), row.expected) << row.what;
+  }
 }
