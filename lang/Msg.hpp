@@ -151,9 +151,20 @@ enum Msg : unsigned char {
   // of its own after the first, then the rule it breaks
   RequestUncarriable = 216,
   RequestUncarriableRule = 217,
+
+  // Work left queued by a host that ended without asking: the offer to
+  // keep it (tape name, entry count), a damaged journal set aside, a journal
+  // that cannot be written
+  LeftWorkTitle = 218,
+  LeftWorkLine = 219,
+  LeftWorkWhy = 220,
+  LeftWorkKeep = 221,
+  LeftWorkDrop = 222,
+  JournalDamaged = 223,
+  JournalUnwritable = 224,
 };
 
-inline constexpr int kCount = 218;
+inline constexpr int kCount = 225;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

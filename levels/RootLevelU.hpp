@@ -51,6 +51,8 @@ class TRootLevel : public TTopLevel {
   void SortTapes();
   void ShowAbout();
   void OfferConfiguration();
+  // Offers back the work hosts left queued for tapes of the list.
+  void OfferLeftWork();
 
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
 };

@@ -24,6 +24,7 @@
 #include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 #include "levels/PendingWork.hpp"
+#include "levels/WorkJournal.hpp"
 
 class PanelItemArray;
 
@@ -89,8 +90,16 @@ class TTapeLevel : public TLevel {
   void ClearPending();
   void RefreshPanels();
   bool PlaceRequest();
+  // Work a host left queued for this tape becomes this level's: its
+  // entries are added, and its journal becomes the level's one.
+  void TakeLeftWork(LeftJournal&& left);
 
  private:
+  // Offers back, one by one, the work hosts left queued for this catalogue.
+  void OfferLeftWork();
+  // Writes the work to the journal after every change; says once when it
+  // cannot, until a write succeeds again.
+  void KeepJournal();
   // Reads the catalogue again when its file changed since; a failure is
   // shown and the catalogue held stays. The current directory is found
   // again in the new one.
@@ -116,4 +125,6 @@ class TTapeLevel : public TLevel {
   CatalogueDirectory place_;
   std::unique_ptr<Catalogue> catalogue_;
   PendingWork work_;
+  WorkJournal journal_;  // after work_: it goes first
+  bool journalFailing_ = false;
 };
