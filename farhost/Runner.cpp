@@ -38,9 +38,9 @@ RunResult Runner::Run(const std::vector<Command>& commands) {
   RunResult result;
   try {
     for (const auto& command : commands) {
-      if (killed_) Fail(command.line, "nothing runs after kill: the host is gone");
+      if (killed_ && IsAction(command.body)) Fail(command.line, "no call after kill: the host is gone");
       Execute(command);
-      killed_ = std::holds_alternative<KillCmd>(command.body);
+      killed_ = killed_ || std::holds_alternative<KillCmd>(command.body);
     }
     // A killed host closes nothing.
     if (!killed_) Teardown();

@@ -55,7 +55,7 @@ single-byte pages only; on Windows the system's) are checked.
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):
   load | unload                      load the module (implicit) / close all, unload
   kill                               the host is killed: nothing is closed or
-                                     unloaded; no line may follow
+                                     unloaded; no call may follow
   info                               GetPluginInfo
   open disks|plugins|findlist|shortcut|N [ITEM]
                                      OpenPlugin; the new instance becomes current

@@ -1,5 +1,6 @@
 #include "levels/WorkJournal.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/Common.hpp"
@@ -51,7 +52,10 @@ LeftWork TakeLeftJournals(const std::function<bool(const std::string& catalogue)
   LeftWork left;
   if (JournalFolder().empty()) return left;
   constexpr DWORD kFilesOnly = sys::kAttrReadOnly | sys::kAttrHidden | sys::kAttrSystem | sys::kAttrArchive;
-  for (const sys::FindRecord& found : sys::FindFiles(JournalFolder() + "\\*.jnl", kFilesOnly)) {
+  std::vector<sys::FindRecord> files = sys::FindFiles(JournalFolder() + "\\*.jnl", kFilesOnly);
+  // Offered in the same order on every system.
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  for (const sys::FindRecord& found : files) {
     if (!std::string_view(found.name).ends_with(kJournal)) continue;
     const std::string path = JournalFolder() + "\\" + found.name;
     std::optional<sys::FileLock> lock = sys::FileLock::TryHold(Beside(path, ".lck"));

@@ -171,12 +171,15 @@ TEST_F(JournalFolderTest, EachLevelHoldsItsOwnJournalAndALevelGoneLeavesItsWorkT
   EXPECT_TRUE(LeftFor("T.TDR").journals.empty());
   EXPECT_TRUE(LeftFor("U.TDR").journals.empty());
 
-  // A new level of the tape does not write over work left behind.
+  // Let go, it stays; a new level of the tape does not write over it.
+  left = {};
   WorkJournal third("T.TDR", "T");
   ASSERT_TRUE(third.Keep(work));
   EXPECT_NE(third.Path(), firstPath);
   EXPECT_NE(third.Path(), second.Path());
 
+  left = LeftFor("T.TDR");
+  ASSERT_EQ(left.journals.size(), 1u);
   // Taken over by a level that holds a journal already, it goes: its work
   // is kept in that one.
   third.TakeOver(std::move(left.journals[0]));
