@@ -2,7 +2,9 @@
 // in a panel. It is the adapter between the host's records and calls on
 // one side and, on the other, the tape's Catalogue (read from its file,
 // given back while the tape is not shown and nothing is queued for it, read
-// again when the file changed) and its PendingWork.
+// again when the file changed) and its PendingWork, which its WorkJournal
+// keeps on disk as it changes; work a host left behind is offered back
+// when the level is made.
 //
 // Its code lives in several files by concern: TapeLevelU.cpp (the
 // catalogue file: loading, giving back, reading again), TapeListing.cpp
