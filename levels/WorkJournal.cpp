@@ -95,6 +95,7 @@ bool WorkJournal::Keep(const PendingWork& work) {
   if (work.Empty()) {
     if (lock_) {
       sys::DeleteFile(path_);
+      sys::DeleteFile(Beside(path_, ".new"));  // left by a rename that failed
       lock_.reset();
       path_.clear();
     }
