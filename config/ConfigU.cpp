@@ -250,3 +250,14 @@ bool ConfigureItem(int itemNumber) {
       return false;
   }
 }
+
+namespace {
+std::string journalFolder;
+}  // namespace
+
+void UseJournalFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+  journalFolder = std::move(folder);
+}
+
+const std::string& JournalFolder() { return journalFolder; }

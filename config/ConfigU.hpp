@@ -42,6 +42,13 @@ struct TSettingDefaults {
 void UseSettingDefaults(TSettingDefaults defaults);
 const TSettingDefaults& SettingDefaults();
 
+// The folder where tape levels journal their queued work, so that it
+// outlives a host that ends without asking; empty: no journals. The
+// plug-in names the user's application data at start, a host adapter may
+// name another folder after that.
+void UseJournalFolder(std::string folder);
+const std::string& JournalFolder();
+
 // The names of the settings that hold paths (folders, drive letter rules):
 // a store in another system's form may write them in that system's way.
 std::vector<std::string> PathSettingNames();

@@ -92,6 +92,11 @@ std::vector<PendingNote> StartSettings(const std::string& configFolder);
 // The settings file of this run ("" before StartSettings).
 const std::string& SettingsFile();
 
+// The folder of the journals of queued work beside a settings file, as the
+// product names it; empty (no journals) without a settings file or when
+// the code page cannot name the folder.
+std::string JournalFolderOf(const std::string& settingsFile);
+
 // The code page the settings file holds, when it is one the platform can
 // use; nullopt when it holds none or another text (stored receives that).
 std::optional<unsigned> StoredCodePage(std::optional<std::string>* stored = nullptr);

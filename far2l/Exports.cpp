@@ -13,6 +13,7 @@
 #include "common/CommandTool.hpp"
 #include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
+#include "config/ConfigU.hpp"
 #include "far2l/Adapter.hpp"
 #include "far2l/Exports.hpp"
 #include "far2l/Records.hpp"
@@ -134,6 +135,8 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();
     Murvek_SetStartupInfo(&product);
+    // Queued work is journaled beside the settings, in far2l's profile.
+    UseJournalFolder(JournalFolderOf(SettingsFile()));
     return 0;
   });
 }

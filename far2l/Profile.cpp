@@ -99,6 +99,12 @@ std::string SettingsFolder(const std::string& configFolder) { return configFolde
 
 const std::string& SettingsFile() { return settingsFile; }
 
+std::string JournalFolderOf(const std::string& settingsFile) {
+  const std::size_t slash = settingsFile.rfind('/');
+  if (slash == std::string::npos) return {};
+  return ProductName(settingsFile.substr(0, slash) + "/journal").value_or(std::string());
+}
+
 bool SaveCodePage(unsigned page) {
   std::optional<sys::RegistryKey> section = sys::RegistryKey::Create(kSettingsSection);
   return section && section->SetString(kCodePageName, std::to_string(page));

@@ -211,6 +211,7 @@ constexpr EventKind kEvents[] = {
     {"FreeDirList", kFreeDirListFields},
     {"problem", kProblemFields},
     {"unload", {}},
+    {"kill", {}},
 };
 
 const EventKind* FindEvent(std::string_view name) {

@@ -170,6 +170,24 @@ void Host::Unload() {
   transcript_.Add("unload", {});
 }
 
+void Host::Kill() {
+  if (!Loaded()) throw HostError("the module is not loaded");
+  // Kept where the process can still reach them, as a killed process's
+  // memory is simply gone: no closing, no unloading, no leak report.
+  struct Remains {
+    std::optional<sys::Library> library;
+    std::vector<std::unique_ptr<Instance>> instances;
+  };
+  static auto* remains = new std::vector<Remains>;
+  remains->push_back({std::move(library_), std::move(instances_)});
+  library_.reset();
+  exports_ = Exports{};
+  instances_.clear();
+  current_ = 0;
+  messages_.clear();
+  transcript_.Add("kill", {});
+}
+
 // ---- Bookkeeping -------------------------------------------------------------------
 
 void Host::Problem(const std::string& text) {

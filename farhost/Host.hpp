@@ -82,6 +82,9 @@ class Host {
   void Load();
   // Closes every open instance (ClosePlugin) and unloads the module.
   void Unload();
+  // The host is killed: the module stays loaded and nothing of it is
+  // called again, no instance is closed; the process ends with it all.
+  void Kill();
   bool Loaded() const { return library_.has_value(); }
 
   // ---- Export calls (each recorded in the transcript) ----

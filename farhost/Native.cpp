@@ -124,6 +124,10 @@ std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() { SetFileApisToOEM(); }
 
+void UseApplicationDataFolder(const std::string& nativePath) {
+  SetEnvironmentVariableW(L"APPDATA", Widen(nativePath, CP_UTF8).c_str());
+}
+
 std::vector<std::string> Utf8Arguments(int, char**) {
   std::vector<std::string> args;
   int count = 0;
@@ -229,6 +233,8 @@ std::string HostPathOf(std::string_view nativePath) {
 std::string ScenarioPath(std::string_view utf8) { return Utf8ToOem(utf8); }
 
 void PrepareProcess() {}
+
+void UseApplicationDataFolder(const std::string& nativePath) { ::setenv("XDG_DATA_HOME", nativePath.c_str(), 1); }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 

@@ -57,4 +57,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // take OEM names from then on, as in the host's process; nothing on POSIX.
 void PrepareProcess();
 
+// The user's application data folder of the run (a native path, UTF-8), as
+// the plug-in asks the system for it: APPDATA on Windows, XDG_DATA_HOME on
+// POSIX.
+void UseApplicationDataFolder(const std::string& nativePath);
+
 }  // namespace farhost

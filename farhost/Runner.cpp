@@ -37,8 +37,13 @@ bool IsProblem(const json::Value& event) {
 RunResult Runner::Run(const std::vector<Command>& commands) {
   RunResult result;
   try {
-    for (const auto& command : commands) Execute(command);
-    Teardown();
+    for (const auto& command : commands) {
+      if (killed_ && IsAction(command.body)) Fail(command.line, "no call after kill: the host is gone");
+      Execute(command);
+      killed_ = killed_ || std::holds_alternative<KillCmd>(command.body);
+    }
+    // A killed host closes nothing.
+    if (!killed_) Teardown();
     // An answer that nothing asked for means the scenario is not what it
     // seems: it fails at the answer's line.
     if (ui_.HasAnswers())
@@ -119,6 +124,7 @@ void Runner::Action(const Command& command) {
   std::visit(Overloaded{
                  [&](const LoadCmd&) { host_.Load(); },
                  [&](const UnloadCmd&) { host_.Unload(); },
+                 [&](const KillCmd&) { host_.Kill(); },
                  [&](const PluginInfoCmd&) { host_.GetPluginInfo(); },
                  [&](const OpenCmd& c) { host_.OpenPlugin(c.openFrom, c.item); },
                  [&](const OpenFileCmd& c) { host_.OpenFilePlugin(c.path, c.maxBytes); },

@@ -42,9 +42,10 @@ class Runner {
   Host& host_;
   ScriptedUI& ui_;
   Transcript& transcript_;
-  std::size_t step_ = 0;               // the first event of the latest call
-  std::size_t cursor_ = 0;             // where the next plain expectation starts looking
-  std::vector<bool> expectedProblem_;  // problem events matched by an expectation
+  std::size_t step_ = 0;    // the first event of the latest call
+  std::size_t cursor_ = 0;  // where the next plain expectation starts looking
+  std::vector<bool> expectedProblem_;
+  bool killed_ = false;  // a kill line ran: nothing more happens  // problem events matched by an expectation
 };
 
 }  // namespace farhost

@@ -214,12 +214,12 @@ bool IsAction(const CommandBody& body) {
   return std::visit(
       [](const auto& c) {
         using T = std::decay_t<decltype(c)>;
-        return std::is_same_v<T, LoadCmd> || std::is_same_v<T, UnloadCmd> || std::is_same_v<T, PluginInfoCmd> ||
-               std::is_same_v<T, OpenCmd> || std::is_same_v<T, OpenFileCmd> || std::is_same_v<T, SetDirectoryCmd> ||
-               std::is_same_v<T, UpDirCmd> || std::is_same_v<T, ListCmd> || std::is_same_v<T, PanelInfoCmd> ||
-               std::is_same_v<T, KeyCmd> || std::is_same_v<T, GetFilesCmd> || std::is_same_v<T, PutFilesCmd> ||
-               std::is_same_v<T, MakeDirectoryCmd> || std::is_same_v<T, VirtualCmd> || std::is_same_v<T, EventCmd> ||
-               std::is_same_v<T, CloseCmd> || std::is_same_v<T, ConfigureCmd>;
+        return std::is_same_v<T, LoadCmd> || std::is_same_v<T, UnloadCmd> || std::is_same_v<T, KillCmd> ||
+               std::is_same_v<T, PluginInfoCmd> || std::is_same_v<T, OpenCmd> || std::is_same_v<T, OpenFileCmd> ||
+               std::is_same_v<T, SetDirectoryCmd> || std::is_same_v<T, UpDirCmd> || std::is_same_v<T, ListCmd> ||
+               std::is_same_v<T, PanelInfoCmd> || std::is_same_v<T, KeyCmd> || std::is_same_v<T, GetFilesCmd> ||
+               std::is_same_v<T, PutFilesCmd> || std::is_same_v<T, MakeDirectoryCmd> || std::is_same_v<T, VirtualCmd> ||
+               std::is_same_v<T, EventCmd> || std::is_same_v<T, CloseCmd> || std::is_same_v<T, ConfigureCmd>;
       },
       body);
 }
@@ -580,8 +580,10 @@ Parsed ParseFile(Args& a, std::string* error) {
 
 Parsed ParseCommand(Args& a, std::string* error) {
   const std::string& verb = a[0];
-  if (verb == "load" || verb == "unload" || verb == "info" || verb == "panelinfo" || verb == "updir") {
+  if (verb == "load" || verb == "unload" || verb == "kill" || verb == "info" || verb == "panelinfo" ||
+      verb == "updir") {
     if (!Count(a, 0, 0, error)) return std::nullopt;
+    if (verb == "kill") return KillCmd{};
     if (verb == "load") return LoadCmd{};
     if (verb == "updir") return UpDirCmd{};
     if (verb == "unload") return UnloadCmd{};

@@ -31,6 +31,7 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line, const 
 // Export calls.
 struct LoadCmd {};
 struct UnloadCmd {};
+struct KillCmd {};
 struct PluginInfoCmd {};
 struct OpenCmd {
   int openFrom = 0;
@@ -147,10 +148,10 @@ struct FileCmd {
   std::string text;
 };
 
-using CommandBody = std::variant<LoadCmd, UnloadCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd, UpDirCmd,
-                                 ListCmd, PanelInfoCmd, KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd, VirtualCmd,
-                                 EventCmd, CloseCmd, ConfigureCmd, LanguageCmd, UseCmd, PanelKindCmd, PanelCurrentCmd,
-                                 PanelSelectCmd, AnswerCmd, ExpectCmd, RegistryCmd, FileCmd>;
+using CommandBody = std::variant<LoadCmd, UnloadCmd, KillCmd, PluginInfoCmd, OpenCmd, OpenFileCmd, SetDirectoryCmd,
+                                 UpDirCmd, ListCmd, PanelInfoCmd, KeyCmd, GetFilesCmd, PutFilesCmd, MakeDirectoryCmd,
+                                 VirtualCmd, EventCmd, CloseCmd, ConfigureCmd, LanguageCmd, UseCmd, PanelKindCmd,
+                                 PanelCurrentCmd, PanelSelectCmd, AnswerCmd, ExpectCmd, RegistryCmd, FileCmd>;
 
 struct Command {
   int line = 0;

@@ -41,6 +41,8 @@ options (none takes an empty value):
                       FILE is emptied at the start of every run
   --root-key KEY      the RootKey handed to the plug-in (Software\Far\Plugins)
   --define NAME=VALUE a scenario variable ${NAME}
+  --app-data DIR      the user's application data folder of the run (default
+                      ${WORK}\AppData, fresh each run)
   --keep-work         keep the scratch folder ${WORK} after the run
   --help              this summary
 
@@ -52,6 +54,8 @@ single-byte pages only; on Windows the system's) are checked.
 
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):
   load | unload                      load the module (implicit) / close all, unload
+  kill                               the host is killed: nothing is closed or
+                                     unloaded; no call may follow
   info                               GetPluginInfo
   open disks|plugins|findlist|shortcut|N [ITEM]
                                      OpenPlugin; the new instance becomes current
@@ -124,6 +128,7 @@ struct Options {
   std::string rootKey = "Software\\Far\\Plugins";
   std::vector<std::pair<std::string, std::string>> defines;
   bool keepWork = false;
+  std::string appData;
   bool help = false;
 };
 
@@ -165,6 +170,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string* error) {
         return false;
       }
       options.defines.emplace_back(define.substr(0, eq), define.substr(eq + 1));
+    } else if (arg == "--app-data") {
+      if (!value(options.appData)) return false;
     } else if (arg == "--keep-work") {
       options.keepWork = true;
     } else if (arg.starts_with("-") && arg != "-") {
@@ -311,6 +318,10 @@ int Run(const Options& options) {
   ScratchFolder work(options.keepWork);
   Variables variables;
   variables["WORK"] = HostPathOf(Utf8Of(work.Path()));
+  // The plug-in keeps its data in the user's profile: a fresh one for each
+  // run unless the run names one, so that no run sees what another left.
+  UseApplicationDataFolder(options.appData.empty() ? Utf8Of(work.Path() / "AppData")
+                                                   : Utf8Of(std::filesystem::absolute(PathOf(options.appData))));
   variables["SCENARIO_DIR"] = HostPathOf(Utf8Of(std::filesystem::absolute(PathOf(options.script)).parent_path()));
   variables["MODULE_DIR"] = HostPathOf(Utf8Of(PathOf(module).parent_path()));
   for (const auto& [name, value] : options.defines) variables[name] = value;

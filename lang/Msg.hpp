@@ -192,9 +192,20 @@ enum Msg : unsigned char {
   QueuedAsCopyTitle = 245,
   QueuedAsCopyLine = 246,
   RequestTooLarge = 247,
+
+  // Work left queued by a host that ended without asking: the offer to
+  // keep it (tape name, entry count), a damaged journal set aside, a journal
+  // that cannot be written
+  LeftWorkTitle = 248,
+  LeftWorkLine = 249,
+  LeftWorkWhy = 250,
+  LeftWorkKeep = 251,
+  LeftWorkDrop = 252,
+  JournalDamaged = 253,
+  JournalUnwritable = 254,
 };
 
-inline constexpr int kCount = 248;
+inline constexpr int kCount = 255;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

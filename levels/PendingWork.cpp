@@ -31,13 +31,25 @@ std::string PendingFolder::Path() const {
 
 void PendingWork::AddGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination) {
   gets_.push_back({StoredItem(item), tapeDir, destination});
+  Changed();
 }
 
 void PendingWork::AddPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) {
   puts_.push_back({StoredItem(item), sourceDir, tapeDir});
+  Changed();
 }
 
-void PendingWork::AddFolder(const std::string& name, const std::string& parent) { folders_.push_back({name, parent}); }
+void PendingWork::AddFolder(const std::string& name, const std::string& parent) {
+  folders_.push_back({name, parent});
+  Changed();
+}
+
+void PendingWork::Append(const PendingWork& other) {
+  gets_.insert(gets_.end(), other.gets_.begin(), other.gets_.end());
+  puts_.insert(puts_.end(), other.puts_.begin(), other.puts_.end());
+  folders_.insert(folders_.end(), other.folders_.begin(), other.folders_.end());
+  Changed();
+}
 
 namespace {
 
@@ -78,4 +90,5 @@ void PendingWork::Clear() {
   gets_.clear();
   puts_.clear();
   folders_.clear();
+  Changed();
 }

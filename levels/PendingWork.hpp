@@ -1,8 +1,10 @@
 // The work queued for one tape: copies out of it (gets), copies into it
 // (puts) and new folders, each kind one vector of whole entries in the order
 // they were queued. Nothing removes a single entry; Clear drops them all.
+// Whoever keeps the work elsewhere as well learns of every change.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ class PendingWork {
   void AddGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination);
   void AddPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir);
   void AddFolder(const std::string& name, const std::string& parent);
+  // Adds every entry of the other work after the ones held, kind by kind.
+  void Append(const PendingWork& other);
 
   // Whether the same work is queued already: the same tape item into the
   // same local folder; the same local item from the same folder into the
@@ -72,8 +76,17 @@ class PendingWork {
   bool Empty() const { return Count() == 0; }
   void Clear();
 
+  // Called after every change from now on (one call per Add, Append or
+  // Clear).
+  void OnChange(std::function<void()> changed) { changed_ = std::move(changed); }
+
  private:
+  void Changed() const {
+    if (changed_) changed_();
+  }
+
   std::vector<PendingGet> gets_;
   std::vector<PendingPut> puts_;
   std::vector<PendingFolder> folders_;
+  std::function<void()> changed_;
 };

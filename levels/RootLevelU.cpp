@@ -11,6 +11,8 @@
 #include "lang/Msg.hpp"
 #include "levels/DescriptionPanelMode.hpp"
 #include "levels/Instance.hpp"
+#include "levels/JournalDialogs.hpp"
+#include "levels/TapeLevelU.hpp"
 #include "levels/PanelItemArray.hpp"
 #include "platform/System.hpp"
 
@@ -79,6 +81,7 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
 TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
   if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
   Tapes = FindTapes();
+  OfferLeftWork();
 }
 
 TRootLevel::TapeList TRootLevel::FindTapes() {
@@ -116,6 +119,35 @@ void TRootLevel::ReadTapes() {
   }
   Tapes = std::move(now);
   lastFound_ = SIZE_MAX;
+}
+
+void TRootLevel::OfferLeftWork() {
+  auto catalogueOf = [](const std::string& tapeName) { return Settings.TapesDirectory + "\\" + tapeName + ".TDR"; };
+  // Only a catalogue that entering its tape opens: its tape's level takes it.
+  LeftWork left = TakeLeftJournals([&](const std::string& catalogue) {
+    const std::string tapeName = OemUpperCase(TapeNameOf(catalogue));
+    return OemUpperCase(catalogue) == OemUpperCase(catalogueOf(tapeName)) && FindTape(tapeName) != nullptr;
+  });
+  for (const DamagedJournal& damaged : left.damaged) ShowDamagedJournal(damaged);
+  for (LeftJournal& journal : left.journals) {
+    const std::string tapeName = OemUpperCase(TapeNameOf(journal.content.catalogue));
+    const LeftWorkAnswer answer = AskAboutLeftWork(tapeName, journal.content.work.Count());
+    if (answer == LeftWorkAnswer::Drop) journal.Remove();
+    if (answer != LeftWorkAnswer::Keep) continue;
+    std::unique_ptr<TLevel>& level = *FindTape(tapeName);
+    if (!level) {
+      try {
+        auto made = std::make_unique<TTapeLevel>(Plugin, catalogueOf(tapeName));
+        made->SetDirectory("", 0);
+        level = std::move(made);
+      } catch (const std::exception&) {
+        // The journal stays for a later offer.
+        ReportException();
+        continue;
+      }
+    }
+    if (auto* tape = dynamic_cast<TTapeLevel*>(level.get())) tape->TakeLeftWork(std::move(journal));
+  }
 }
 
 void TRootLevel::OfferConfiguration() {

@@ -57,6 +57,8 @@ class TRootLevel : public TTopLevel {
   static TapeList FindTapes();
   void ShowAbout();
   void OfferConfiguration();
+  // Offers back the work hosts left queued for tapes of the list.
+  void OfferLeftWork();
 
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
   bool justRead_ = true;              // the list was read and not yet shown

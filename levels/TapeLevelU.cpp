@@ -9,6 +9,7 @@
 #include "lang/Msg.hpp"
 #include "platform/System.hpp"
 #include "levels/Instance.hpp"
+#include "levels/JournalDialogs.hpp"
 
 bool TTapeLevel::IsCatalogue(const std::string& name, const unsigned char* data, int dataSize) {
   return Catalogue::Recognised(name, data, dataSize);
@@ -19,7 +20,11 @@ TTapeLevel::TTapeLevel(TInstance& plugin, const std::string& fileName)
       fileName_(fileName),
       tapeName_(TapeNameOf(fileName)),
       isCD_(IsCDCatalogue(sys::GetFileAttributes(fileName))),
-      catalogue_(Catalogue::Read(fileName)) {}
+      catalogue_(Catalogue::Read(fileName)),
+      journal_(fileName, tapeName_) {
+  work_.OnChange([this] { KeepJournal(); });
+  OfferLeftWork();
+}
 
 TTapeLevel::~TTapeLevel() = default;
 
@@ -91,4 +96,38 @@ void TTapeLevel::RereadAfterRequest() {
 void TTapeLevel::StandInExistingDirectory() {
   // Gone from the tape: the panel shows the tape's root.
   if (!FindCurrentDirectory() && IsCurrent()) plugin_.Path = plugin_.OpenedFromMenu() ? tapeName_ : std::string();
+}
+
+void TTapeLevel::OfferLeftWork() {
+  const std::string mine = OemUpperCase(fileName_);
+  LeftWork left = TakeLeftJournals([&](const std::string& catalogue) { return OemUpperCase(catalogue) == mine; });
+  for (const DamagedJournal& damaged : left.damaged) ShowDamagedJournal(damaged);
+  for (LeftJournal& journal : left.journals) {
+    switch (AskAboutLeftWork(tapeName_, journal.content.work.Count())) {
+      case LeftWorkAnswer::Keep:
+        TakeLeftWork(std::move(journal));
+        break;
+      case LeftWorkAnswer::Drop:
+        journal.Remove();
+        break;
+      case LeftWorkAnswer::Later:
+        break;
+    }
+  }
+}
+
+void TTapeLevel::TakeLeftWork(LeftJournal&& left) {
+  const PendingWork kept = std::move(left.content.work);
+  journal_.TakeOver(std::move(left));
+  work_.Append(kept);
+}
+
+void TTapeLevel::KeepJournal() {
+  if (journal_.Keep(work_)) {
+    journalFailing_ = false;
+    return;
+  }
+  if (journalFailing_) return;
+  journalFailing_ = true;
+  ShowUnwritableJournal(journal_.Path());
 }

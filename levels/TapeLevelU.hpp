@@ -2,7 +2,9 @@
 // in a panel. It is the adapter between the host's records and calls on
 // one side and, on the other, the tape's Catalogue (read from its file,
 // given back while the tape is not shown and nothing is queued for it, read
-// again when the file changed) and its PendingWork.
+// again when the file changed) and its PendingWork, which its WorkJournal
+// keeps on disk as it changes; work a host left behind is offered back
+// when the level is made.
 //
 // Its code lives in several files by concern: TapeLevelU.cpp (the
 // catalogue file: loading, giving back, reading again), TapeListing.cpp
@@ -25,6 +27,7 @@
 #include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 #include "levels/PendingWork.hpp"
+#include "levels/WorkJournal.hpp"
 
 class PanelItemArray;
 struct RequestFormats;
@@ -98,8 +101,16 @@ class TTapeLevel : public TLevel {
   void ClearPending();
   void RefreshPanels();
   bool PlaceRequest();
+  // Work a host left queued for this tape becomes this level's: its
+  // entries are added, and its journal becomes the level's one.
+  void TakeLeftWork(LeftJournal&& left);
 
  private:
+  // Offers back, one by one, the work hosts left queued for this catalogue.
+  void OfferLeftWork();
+  // Writes the work to the journal after every change; says once when it
+  // cannot, until a write succeeds again.
+  void KeepJournal();
   // Reads the catalogue again when its file changed since; a failure is
   // shown and the catalogue held stays. The current directory is found
   // again in the new one.
@@ -138,4 +149,6 @@ class TTapeLevel : public TLevel {
   CatalogueDirectory place_;
   std::unique_ptr<Catalogue> catalogue_;
   PendingWork work_;
+  WorkJournal journal_;  // after work_: it goes first
+  bool journalFailing_ = false;
 };

@@ -73,6 +73,32 @@ bool CreateDirectory(const std::string& path);
 // Removes an empty folder; false on failure.
 bool RemoveDirectory(const std::string& path);
 
+// ---- Holding a file across processes ----------------------------------------
+
+// An exclusive hold on a lock file that ends with its holder: when the
+// FileLock goes, and when its process ends however it ends (killed
+// included). No two holders hold one file at once, also not two in one
+// process. Moves, never copies.
+class FileLock {
+ public:
+  // Makes the file when it is missing and holds it; nullopt when another
+  // holder has it or it cannot be made.
+  static std::optional<FileLock> TryHold(const std::string& path);
+
+  FileLock(FileLock&&) noexcept;
+  FileLock& operator=(FileLock&&) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  // Gives the hold up and removes the lock file.
+  ~FileLock();
+
+  struct Impl;
+
+ private:
+  explicit FileLock(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
 // ---- Reading and writing whole files ---------------------------------------
 
 // Reads a whole file while other processes may read and write it (share
@@ -201,6 +227,11 @@ FILETIME GetSystemTimeAsFileTime();
 // The computer's name as reported into a buffer of bufferSize bytes (the
 // terminator included); nullopt when the system does not report it.
 std::optional<std::string> GetComputerName(std::size_t bufferSize);
+
+// The user's folder for the data of applications, no trailing backslash:
+// Windows' %APPDATA%; on POSIX $XDG_DATA_HOME, else ~/.local/share. Empty
+// when unknown or (POSIX) when the OEM code page cannot name it.
+std::string ApplicationDataFolder();
 
 // An environment variable; nullopt when unset.
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);

@@ -8,6 +8,7 @@
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
 #include "levels/LevelU.hpp"
+#include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
 
 namespace {
@@ -71,6 +72,10 @@ void WINAPI SetStartupInfo(const PluginStartupInfo* Info) {
   } catch (...) {
     // Loading keeps the defaults it reached; the host must not see a failure.
   }
+  // Queued work is kept in the user's application data; a host adapter may
+  // name another folder after this.
+  const std::string data = sys::ApplicationDataFolder();
+  UseJournalFolder(data.empty() ? std::string() : data + "\\Murvek\\Journal");
 }
 
 HANDLE WINAPI OpenPlugin(int, int) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/System.hpp"
+#include "platform/posix/PosixPath.hpp"
 #include "platform/shared/DosTime.hpp"
 
 namespace sys {
@@ -45,6 +46,19 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::string ApplicationDataFolder() {
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
+    folder = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    folder = std::string(home) + "/.local/share";
+  } else {
+    return {};
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return detail::HostPath(folder).value_or(std::string());
 }
 
 }  // namespace sys

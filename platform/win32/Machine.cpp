@@ -43,4 +43,11 @@ std::optional<std::string> GetEnvironmentVariable(const std::string& name) {
   }
 }
 
+std::string ApplicationDataFolder() {
+  // The environment holds ANSI text; paths of the product are OEM text.
+  std::string folder = CharToOem(GetEnvironmentVariable("APPDATA").value_or(std::string()));
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
 }  // namespace sys

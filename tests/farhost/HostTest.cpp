@@ -408,4 +408,19 @@ TEST_F(FarhostHost, UnloadClosesAndALaterCallLoadsAgain) {
   EXPECT_EQ(out.Named("unload").size(), 2u);
 }
 
+TEST_F(FarhostHost, AKilledHostClosesNothingAndTakesNoMoreCalls) {
+  auto out = Run("open disks\nopen disks\nkill\nexpect kill\nexpect no ClosePlugin\n");
+  ASSERT_EQ(out.result.exitCode, kExitPassed) << out.result.message;
+  EXPECT_EQ(out.Named("ClosePlugin").size(), 0u);
+  EXPECT_EQ(out.Named("unload").size(), 0u);
+  EXPECT_EQ(out.events.back().Find("event")->AsString(), "kill");
+
+  for (const char* after : {"open disks\n", "unload\n", "load\n"}) {
+    auto late = Run(std::string("open disks\nkill\n") + after);
+    EXPECT_EQ(late.result.exitCode, kExitFailed) << after;
+    EXPECT_EQ(late.result.message, "line 3: no call after kill: the host is gone") << after;
+    EXPECT_EQ(late.Named("ClosePlugin").size(), 0u) << after;
+  }
+}
+
 }  // namespace

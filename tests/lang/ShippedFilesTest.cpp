@@ -55,6 +55,7 @@ int StringPlaceholders(const std::string& text) {
 
 // The arguments each format message receives; every other message gets none.
 const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
+                                       {msg::LeftWorkLine, 2},
                                        {msg::TapeFormat, 1},
                                        {msg::InfoTapeHeader, 1},
                                        {msg::InfoCDHeader, 1},

@@ -36,6 +36,8 @@ class GuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetStartupInfo(&host.info);
+    // No test keeps journals in the user's own application data.
+    UseJournalFolder("");
     TLevelMakers makers = ProductLevelMakers();
     makers.RootLevel = [](TInstance&) { return std::make_unique<FailingLevel>(); };
     UseLevelMakersForTests(makers);
@@ -157,6 +159,7 @@ TEST_F(GuardTest, ShiftF3AndConfigureAnswerTheHostsBooleans) {
 TEST_F(GuardTest, SetStartupInfoLoadsTheSettings) {
   Settings = TSettings{};
   SetStartupInfo(&host.info);
+  UseJournalFolder("");
   EXPECT_EQ(Settings.TapesDirectory, "C:\\Arvid\\TDR");
   EXPECT_EQ(StartupInfo.ModuleNumber, host.info.ModuleNumber);
 }
