@@ -151,9 +151,33 @@ enum Msg : unsigned char {
   // of its own after the first, then the rule it breaks
   RequestUncarriable = 216,
   RequestUncarriableRule = 217,
+
+  // Finding in the tapes: the plug-in menu line and key, the "Find" dialog,
+  // its progress box, the "Found" panel's titles, the unread catalogues, the
+  // list of hits written as a file
+  FindMenuLine = 218,
+  KeyFind = 219,
+  FindText = 220,
+  FindInNames = 221,
+  FindInFolders = 222,
+  FindInDescriptions = 223,
+  FindMatchCase = 224,
+  FindSizeRange = 225,
+  FindDateRange = 226,
+  FindSelectedOnly = 227,
+  FindButton = 228,
+  FindBadValue = 229,
+  SearchProgressTape = 230,
+  SearchProgressHits = 231,
+  FoundTitle = 232,
+  FoundIncomplete = 233,
+  FoundUnreadable = 234,
+  KeySaveList = 235,
+  ListWritten = 236,
+  ListNotWritten = 237,
 };
 
-inline constexpr int kCount = 218;
+inline constexpr int kCount = 238;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -41,6 +41,9 @@ class TRootLevel : public TTopLevel {
   // stops at the first refusal.
   bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
+  // F7: asks for a search, searches the tapes (their catalogues one at a
+  // time, or what a tape with queued work holds) and shows the hits.
+  void FindInTapes(const std::string& text) override;
 
   TInstance& Plugin;
   // Sorted by tape name (upper-case OEM, byte order); one item per name.
@@ -52,5 +55,9 @@ class TRootLevel : public TTopLevel {
   void ShowAbout();
   void OfferConfiguration();
 
+  // The names of the tapes selected in the panel; empty when none is.
+  std::vector<std::string> SelectedTapes();
+
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
+  std::unique_ptr<TLevel> found_;     // the hits of the last search
 };

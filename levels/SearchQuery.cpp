@@ -56,12 +56,11 @@ SearchMatcher::SearchMatcher(const SearchQuery& query)
     if (start == std::string::npos) break;
     std::size_t end = folded.find_first_of(" \t", start);
     if (end == std::string::npos) end = folded.size();
-    Word word{folded.substr(start, end - start)};
+    const std::string_view token = std::string_view(folded).substr(start, end - start);
+    // A word of stars alone matches everything: it asks for nothing more.
+    const bool starsOnly = token.find_first_not_of('*') == std::string_view::npos;
+    Word word{starsOnly ? std::string(1, '*') : std::string(token)};
     word.wild = word.text.find_first_of("*?") != std::string::npos;
-    // A word of stars alone matches everything: it asks for nothing.
-    if (word.text.find_first_not_of('*') == std::string::npos) {
-      word.text = "*";
-    }
     words_.push_back(std::move(word));
     at = end;
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ class TTapeLevel : public TLevel {
   void ClearPending();
   void RefreshPanels();
   bool PlaceRequest();
+  // Queues gets of catalogue items of one tape folder ("DOCS\"; empty at
+  // the root) into a local folder (substituted, ending in "\"); a refusal
+  // is shown and nothing is queued. True when queued.
+  bool QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir, const std::string& destination);
 
  private:
   // Reads the catalogue again when its file changed since; a failure is

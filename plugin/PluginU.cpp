@@ -31,6 +31,17 @@ const TLevelMakers& LevelMakers() { return MakersInUse(); }
 
 void UseLevelMakersForTests(TLevelMakers makers) { MakersInUse() = std::move(makers); }
 
+namespace {
+
+// A new level starts at its root, whatever it is asked for next.
+void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, TInstance& instance, int opMode) {
+  std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", instance);
+  made->SetDirectory("", opMode);
+  slot = std::move(made);
+}
+
+}  // namespace
+
 TPlugin::TPlugin(const char* fileName) {
   if (fileName != nullptr) {
     fileLevel_ = LevelMakers().TapeLevel(fileName, *this);
@@ -103,10 +114,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
-    // A new level starts at its root, whatever it is asked for next.
-    std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
-    made->SetDirectory("", opMode);
-    *tapeLevel = std::move(made);
+    MakeTapeLevel(*tapeLevel, tapeName, *this, opMode);
   } else if (tapeLevel->get() != CurrentLevel) {
     (*tapeLevel)->Enter();
   }
@@ -139,7 +147,7 @@ void TPlugin::GetPluginInfo(PluginInfo& info) {
   // The host reads these after the call: they belong to the library.
   static const char* diskMenuStrings[1];
   static int diskMenuNumbers[1];
-  static const char* pluginMenuStrings[1];
+  static const char* pluginMenuStrings[2];
   static const char* configStrings[2];
 
   info.StructSize = sizeof(PluginInfo);
@@ -149,11 +157,42 @@ void TPlugin::GetPluginInfo(PluginInfo& info) {
   info.DiskMenuStrings = diskMenuStrings;
   info.DiskMenuNumbers = diskMenuNumbers;
   info.DiskMenuStringsNumber = Settings.AddToDisksMenu ? 1 : 0;
-  pluginMenuStrings[0] = GetMsg(msg::PluginsMenuLine);
+  pluginMenuStrings[kMenuTapes] = GetMsg(msg::PluginsMenuLine);
+  pluginMenuStrings[kMenuFind] = GetMsg(msg::FindMenuLine);
   info.PluginMenuStrings = pluginMenuStrings;
-  info.PluginMenuStringsNumber = 1;
+  info.PluginMenuStringsNumber = 2;
   configStrings[0] = GetMsg(msg::ConfigGeneralLine);
   configStrings[1] = GetMsg(msg::ConfigRequestLine);
   info.PluginConfigStrings = configStrings;
   info.PluginConfigStringsNumber = 2;
+}
+
+void TPlugin::Find(const std::string& text) {
+  if (RootLevel && CurrentLevel == RootLevel.get()) RootLevel->FindInTapes(text);
+}
+
+void TPlugin::ShowLevel(TLevel* level, const std::string& path) {
+  Path = path;
+  SetCurrentLevel(level);
+}
+
+bool TPlugin::EnterPath(const std::string& path) {
+  // A whole path: from the top, not below the path shown now.
+  std::string shown = std::move(Path);
+  Path.clear();
+  if (SetDirectory(path, 0)) return true;
+  Path = std::move(shown);
+  return false;
+}
+
+TLevel* TPlugin::TapeLevelOf(const std::string& tapeName) {
+  if (!RootLevel) return nullptr;
+  std::unique_ptr<TLevel>* slot = RootLevel->FindTape(tapeName);
+  if (slot == nullptr) return nullptr;
+  if (!*slot) {
+    MakeTapeLevel(*slot, OemUpperCase(tapeName), *this, 0);
+    // Not shown: without queued work it holds no catalogue.
+    (*slot)->Leave();
+  }
+  return slot->get();
 }

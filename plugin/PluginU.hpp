@@ -12,6 +12,10 @@
 #include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 
+// The plug-in menu's lines: the list of tapes, and finding in it.
+inline constexpr int kMenuTapes = 0;
+inline constexpr int kMenuFind = 1;
+
 // Where instances get their levels and the catalogue test.
 struct TLevelMakers {
   std::function<std::unique_ptr<TTopLevel>(TInstance&)> RootLevel;
@@ -41,6 +45,12 @@ class TPlugin final : public TInstance {
   bool ProcessEvent(int event, void* param);
   bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path);
   static void GetPluginInfo(PluginInfo& info);
+  // "Find in tapes" from the list of tapes (opened from a menu only).
+  void Find(const std::string& text);
+
+  void ShowLevel(TLevel* level, const std::string& path) override;
+  bool EnterPath(const std::string& path) override;
+  TLevel* TapeLevelOf(const std::string& tapeName) override;
 
   std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu
   int OpMode = 0;                        // of the last directory change; 0: the user's own
