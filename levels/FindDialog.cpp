@@ -100,13 +100,16 @@ bool SearchProgressBox::Update(const SearchProgress& progress) {
 
 void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures) {
   if (failures.empty()) return;
-  FarValues box = {int{msg::FindMenuLine}, int{msg::FoundUnreadable}};
   // A box of a screen's height: the rest are summed up by the count.
   constexpr std::size_t kShown = 10;
+  FarValues box;
+  box.reserve(kShown + 4);
+  box.emplace_back(int{msg::FindMenuLine});
+  box.emplace_back(int{msg::FoundUnreadable});
   for (std::size_t i = 0; i < failures.size() && i < kShown; ++i) {
-    box.push_back(failures[i].tape + ": " + failures[i].reason);
+    box.emplace_back(failures[i].tape + ": " + failures[i].reason);
   }
-  if (failures.size() > kShown) box.push_back("... +" + std::to_string(failures.size() - kShown));
-  box.push_back(int{msg::Ok});
+  if (failures.size() > kShown) box.emplace_back("... +" + std::to_string(failures.size() - kShown));
+  box.emplace_back(int{msg::Ok});
   FarMessage(FMSG_WARNING, nullptr, box, 1);
 }
