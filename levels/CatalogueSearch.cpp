@@ -88,8 +88,7 @@ class Walk {
 
   std::uint32_t FolderIndex() {
     if (folderIndex_ < 0) {
-      folderIndex_ = static_cast<long long>(hits_.folders.size());
-      hits_.folders.push_back(folderPath_);
+      folderIndex_ = hits_.AddFolder(folderPath_);
     }
     return static_cast<std::uint32_t>(folderIndex_);
   }
@@ -131,12 +130,8 @@ class Walk {
       matched |= matcher_.MatchDescription(folded_);
     }
     if (matched != all) return true;
-    SearchHit& hit = hits_.hits.emplace_back();
-    hit.tape = tape_;
-    hit.folder = FolderIndex();
-    hit.entry = entry;
-    if (entry.descrOffset != 0)
-      hit.description = description.data() != nullptr ? std::string(description) : std::string(DescriptionOf(entry));
+    if (entry.descrOffset != 0 && description.data() == nullptr) description = DescriptionOf(entry);
+    hits_.Add(tape_, FolderIndex(), entry, description);
     return true;
   }
 

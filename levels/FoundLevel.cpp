@@ -57,12 +57,12 @@ void TFoundLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
 }
 
 std::string TFoundLevel::PlaceOf(const SearchHit& hit) const {
-  return hits_.tapes[hit.tape] + ":\\" + hits_.folders[hit.folder];
+  return hits_.tapes[hit.tape] + ":\\" + std::string(hits_.Folder(hit.folder));
 }
 
 std::string TFoundLevel::TapePathOf(const SearchHit& hit) const {
-  const std::string& folder = hits_.folders[hit.folder];
-  return folder.empty() ? hits_.tapes[hit.tape] : hits_.tapes[hit.tape] + "\\" + folder;
+  const std::string_view folder = hits_.Folder(hit.folder);
+  return folder.empty() ? hits_.tapes[hit.tape] : hits_.tapes[hit.tape] + "\\" + std::string(folder);
 }
 
 PluginPanelItem TFoundLevel::ItemOf(std::size_t number) const {
@@ -86,7 +86,7 @@ bool TFoundLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, i
     PluginPanelItem& item = items.Add();
     item = ItemOf(i);
     std::string shown = PlaceOf(hit);
-    if (!hit.description.empty()) shown += "  " + hit.description;
+    if (hit.descriptionLength != 0) shown.append("  ").append(hits_.Description(hit));
     item.Description = NewPanelText(shown);
   }
   items.Release(pPanelItem, pItemsNumber);
@@ -109,10 +109,10 @@ bool TFoundLevel::ProcessKey(int key, unsigned controlState) {
   if (key == kKeyZ && controlState == PKF_CONTROL) {
     if (const SearchHit* hit = CurrentHit()) {
       const std::string name = ScreenPath(hit->entry.DisplayName());
-      if (hit->description.empty()) {
+      if (hit->descriptionLength == 0) {
         ShowNoDescription(name);
       } else {
-        ShowDescriptionViewer(name, hit->description);
+        ShowDescriptionViewer(name, std::string(hits_.Description(*hit)));
       }
     }
     return true;
@@ -169,7 +169,7 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
     const PluginPanelItem& selected = panelItem[i];
     if (!FromCatalogue(selected) || selected.UserData >= hits_.hits.size()) continue;
     const SearchHit& hit = hits_.hits[selected.UserData];
-    const std::string& folder = hits_.folders[hit.folder];
+    const std::string folder(hits_.Folder(hit.folder));
     byTape[hits_.tapes[hit.tape]][folder.empty() ? folder : folder + "\\"].push_back(ItemOf(selected.UserData));
   }
   bool queued = false;

@@ -11,7 +11,7 @@ constexpr int kMaxNumber = 9999;
 
 // A field in quotes when it holds a separator, a quote, a line break or
 // blanks at an end; quotes inside doubled.
-void AppendField(std::string& line, const std::string& field) {
+void AppendField(std::string& line, std::string_view field) {
   const bool quoted = field.find_first_of(",\"\r\n;") != std::string::npos ||
                       (!field.empty() && (field.front() == ' ' || field.back() == ' '));
   if (!quoted) {
@@ -40,7 +40,7 @@ std::string HitsCsv(const SearchHits& hits) {
   for (const SearchHit& hit : hits.hits) {
     AppendField(text, hits.tapes[hit.tape]);
     text += ',';
-    AppendField(text, hits.folders[hit.folder]);
+    AppendField(text, hits.Folder(hit.folder));
     text += ',';
     AppendField(text, hit.entry.DisplayName());
     text += ',';
@@ -48,7 +48,7 @@ std::string HitsCsv(const SearchHits& hits) {
     text += ',';
     text += DateOf(hit.entry.dosDate);
     text += ',';
-    AppendField(text, hit.description);
+    AppendField(text, hits.Description(hit));
     text += "\r\n";
   }
   return text;

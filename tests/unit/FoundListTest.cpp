@@ -26,10 +26,11 @@ CatalogueEntry EntryOf(const char (&nameField)[12], std::uint32_t size, std::uin
 SearchHits TwoTapes() {
   SearchHits hits;
   hits.tapes = {"TAPE1", "\x8B\x85\x8D\x92\x80"};  // ЛЕНТА
-  hits.folders = {"", "DOCS\\OLD"};
-  hits.hits.push_back({0, 0, EntryOf("README  TXT", 1000, DosDate(2004, 3, 14)), "say \"hi\" then go"});
-  hits.hits.push_back({1, 1, EntryOf("LETTERS    ", 0, 0, 0x10), " \xAF\xA8\xE1\xEC\xAC\xA0"});  // " письма"
-  hits.hits.push_back({1, 1, EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), "a, b"});
+  hits.AddFolder("");
+  hits.AddFolder("DOCS\\OLD");
+  hits.Add(0, 0, EntryOf("README  TXT", 1000, DosDate(2004, 3, 14)), "say \"hi\" then go");
+  hits.Add(1, 1, EntryOf("LETTERS    ", 0, 0, 0x10), " \xAF\xA8\xE1\xEC\xAC\xA0");  // " письма"
+  hits.Add(1, 1, EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), "a, b");
   return hits;
 }
 

@@ -44,7 +44,7 @@ class LibrarySearchTest : public ::testing::Test {
   static std::set<std::string> Found(const SearchHits& result) {
     std::set<std::string> found;
     for (const SearchHit& hit : result.hits) {
-      const std::string& folder = result.folders.at(hit.folder);
+      const std::string folder(result.Folder(hit.folder));
       found.insert(result.tapes.at(hit.tape) + ":" + (folder.empty() ? "" : folder + "\\") + hit.entry.DisplayName());
     }
     return found;
@@ -139,7 +139,7 @@ TEST_F(LibrarySearchTest, HitsCarryTheirEntryAndDescription) {
   const SearchHits result = Search(Query("moscow"));
   ASSERT_EQ(result.hits.size(), 1u);
   const SearchHit& hit = result.hits[0];
-  EXPECT_EQ(hit.description, "first letter from Moscow");
+  EXPECT_EQ(result.Description(hit), "first letter from Moscow");
   EXPECT_EQ(hit.entry.size, 100u);
   EXPECT_EQ(hit.entry.dosDate, DosDate(2001, 5, 1));
   EXPECT_EQ(result.TapesWithHits(), 1u);
