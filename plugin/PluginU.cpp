@@ -130,7 +130,8 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   return true;
 }
 
-bool TPlugin::ProcessEvent(int event, void*) {
+bool TPlugin::ProcessEvent(int event, void* param) {
+  if (event == FE_COMMAND) return param != nullptr && RunCommand(static_cast<const char*>(param));
   if (event != FE_CLOSE) return false;
   TLevel* asked = RootLevel ? RootLevel.get() : CurrentLevel;
   return asked != nullptr && !asked->CloseQuery();
@@ -195,4 +196,26 @@ TLevel* TPlugin::TapeLevelOf(const std::string& tapeName) {
     (*slot)->Leave();
   }
   return slot->get();
+}
+
+bool TPlugin::RunCommand(std::string_view command) {
+  // "murvek:find TEXT", or "find TEXT" after the host took the prefix.
+  const auto startsWith = [&command](std::string_view word) {
+    if (command.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = command[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  if (startsWith(kCommandPrefix)) command.remove_prefix(kCommandPrefix.size());
+  if (!startsWith(kFindCommand)) return false;
+  command.remove_prefix(kFindCommand.size());
+  if (!command.empty() && command.front() != ' ') return false;
+  if (!RootLevel) return false;
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  RootLevel->FindInTapes(std::string(command));
+  return true;
 }

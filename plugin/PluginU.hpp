@@ -15,6 +15,9 @@
 // The plug-in menu's lines: the list of tapes, and finding in it.
 inline constexpr int kMenuTapes = 0;
 inline constexpr int kMenuFind = 1;
+// The command line's words: the plug-in's prefix and the search.
+inline constexpr std::string_view kCommandPrefix = "murvek:";
+inline constexpr std::string_view kFindCommand = "find";
 
 // Where instances get their levels and the catalogue test.
 struct TLevelMakers {
@@ -47,6 +50,9 @@ class TPlugin final : public TInstance {
   static void GetPluginInfo(PluginInfo& info);
   // "Find in tapes" from the list of tapes (opened from a menu only).
   void Find(const std::string& text);
+  // A command typed on the host's command line while the panel is shown
+  // ("murvek:find TEXT" or "find TEXT"); false when it is none of ours.
+  bool RunCommand(std::string_view command);
 
   void ShowLevel(TLevel* level, const std::string& path) override;
   bool EnterPath(const std::string& path) override;
