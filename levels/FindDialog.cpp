@@ -82,12 +82,15 @@ bool AskFind(FindRequest& request, bool offerSelected) {
   }
 }
 
-SearchProgressBox::SearchProgressBox() : start_(NowMs()) {}
+SearchProgressBox::SearchProgressBox(std::function<std::uint64_t()> clock, std::function<bool()> escape)
+    : clock_(clock ? std::move(clock) : NowMs),
+      escape_(escape ? std::move(escape) : sys::EscapePressed),
+      start_(clock_()) {}
 
 bool SearchProgressBox::Update(const SearchProgress& progress) {
-  if (sys::EscapePressed()) return false;
-  const std::uint64_t now = NowMs();
-  if (now - start_ < kQuietMs || now - shown_ < kRedrawMs) return true;
+  if (escape_()) return false;
+  const std::uint64_t now = clock_();
+  if (now - start_ < kQuietMs || (shown_ && now - *shown_ < kRedrawMs)) return true;
   shown_ = now;
   FarMessage(0, nullptr,
              {int{msg::FindMenuLine},

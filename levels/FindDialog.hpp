@@ -2,6 +2,9 @@
 // progress box while it runs, and the catalogues it could not read.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,16 @@ bool AskFind(FindRequest& request, bool offerSelected);
 // then at least four times a second; false once the user pressed Esc.
 class SearchProgressBox {
  public:
-  SearchProgressBox();
+  // The clock (milliseconds) and the look for Esc; by default the steady
+  // clock and the console's input.
+  explicit SearchProgressBox(std::function<std::uint64_t()> clock = {}, std::function<bool()> escape = {});
   bool Update(const SearchProgress& progress);
 
  private:
+  std::function<std::uint64_t()> clock_;
+  std::function<bool()> escape_;
   std::uint64_t start_;
-  std::uint64_t shown_ = 0;
+  std::optional<std::uint64_t> shown_;
 };
 
 // The catalogues that could not be read, each with why.

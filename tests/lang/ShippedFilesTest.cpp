@@ -71,7 +71,11 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::RequestPutFile, 3},
                                        {msg::RequestMakeFolder, 2},
                                        {msg::PendingGetDescription, 1},
-                                       {msg::PendingPutDescription, 1}};
+                                       {msg::PendingPutDescription, 1},
+                                       {msg::SearchProgressTape, 3},
+                                       {msg::SearchProgressHits, 1},
+                                       {msg::FoundTitle, 3},
+                                       {msg::FoundIncomplete, 3}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

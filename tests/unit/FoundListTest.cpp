@@ -1,12 +1,16 @@
-// The bounds of a search as typed, and the list of hits as a CSV file.
+// The bounds of a search as typed, the list of hits as a CSV file, the
+// progress box.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "lang/Msg.hpp"
+#include "levels/FindDialog.hpp"
 #include "levels/HitsList.hpp"
 #include "levels/SearchBounds.hpp"
 #include "platform/System.hpp"
 #include "tests/support/CatalogueFiles.hpp"
+#include "tests/unit/FakeHost.hpp"
 
 namespace {
 
@@ -112,4 +116,35 @@ TEST(HitsList, WrittenBesideOtherFilesNeverOverThem) {
   EXPECT_NE(written->find("\xD0\x9B\xD0\x95\xD0\x9D\xD0\xA2\xD0\x90,DOCS"), std::string::npos) << *written;
 #endif
   EXPECT_FALSE(WriteHitsList(at + "MISSING\\", TwoTapes()));
+}
+
+TEST(SearchProgressBox, QuietAtFirstThenFourTimesASecondUntilEsc) {
+  FakeHost host;
+  host.texts[msg::SearchProgressTape] = "%s/%s %s";
+  host.texts[msg::SearchProgressHits] = "hits %s";
+  std::uint64_t now = 1000;
+  bool escape = false;
+  SearchProgressBox box([&now] { return now; }, [&escape] { return escape; });
+  SearchProgress at;
+  at.tapes = 9;
+  at.tapeName = "TAPE3";
+  // (time, tape) steps: nothing before half a second, then a box at most
+  // every 200 ms.
+  const struct {
+    std::uint64_t time;
+    std::size_t hits;
+    std::size_t boxes;
+  } steps[] = {{1000, 0, 0}, {1499, 1, 0}, {1500, 2, 1}, {1600, 3, 1}, {1699, 4, 1}, {1700, 5, 2}, {1950, 6, 3}};
+  for (const auto& step : steps) {
+    now = step.time;
+    at.tape = 3;
+    at.hits = step.hits;
+    EXPECT_TRUE(box.Update(at)) << step.time;
+    EXPECT_EQ(host.messages.size(), step.boxes) << step.time;
+  }
+  ASSERT_EQ(host.messages.size(), 3u);
+  EXPECT_EQ(host.messages.back().buttons, 0);
+  EXPECT_EQ(host.messages.back().items, (std::vector<std::string>{MsgText(msg::FindMenuLine), "3/9 TAPE3", "hits 6"}));
+  escape = true;
+  EXPECT_FALSE(box.Update(at));
 }

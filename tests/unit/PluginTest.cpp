@@ -256,8 +256,9 @@ TEST_F(PluginTest, PluginInfoFollowsTheSettings) {
     EXPECT_EQ(info.DiskMenuStringsNumber, c.count);
     EXPECT_EQ(info.DiskMenuNumbers[0], c.number);
     EXPECT_STREQ(info.DiskMenuStrings[0], MsgText(msg::DisksMenuLine).c_str());
-    ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+    ASSERT_EQ(info.PluginMenuStringsNumber, 2);
     EXPECT_STREQ(info.PluginMenuStrings[0], MsgText(msg::PluginsMenuLine).c_str());
+    EXPECT_STREQ(info.PluginMenuStrings[1], MsgText(msg::FindMenuLine).c_str());
     ASSERT_EQ(info.PluginConfigStringsNumber, 2);
     EXPECT_STREQ(info.PluginConfigStrings[0], MsgText(msg::ConfigGeneralLine).c_str());
     EXPECT_STREQ(info.PluginConfigStrings[1], MsgText(msg::ConfigRequestLine).c_str());
