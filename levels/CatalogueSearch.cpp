@@ -30,7 +30,12 @@ class Walk {
  public:
   Walk(const Catalogue& catalogue, const SearchMatcher& matcher, std::uint32_t tapeIndex, SearchHits& hits,
        const SearchTick& tick)
-      : catalogue_(catalogue), matcher_(matcher), tape_(tapeIndex), hits_(hits), tick_(tick) {}
+      : catalogue_(catalogue), matcher_(matcher), tape_(tapeIndex), hits_(hits), tick_(tick) {
+    // The directory table follows the file table; a damaged offset leaves
+    // the loaded bytes as the end.
+    const std::uint64_t loaded = catalogue.Bytes().size(), dirTable = catalogue.DirTableOffset();
+    fileTableEnd_ = dirTable >= catalogue::kFileTable && dirTable <= loaded ? dirTable : loaded;
+  }
 
   bool Run() {
     struct Pending {
@@ -67,7 +72,12 @@ class Walk {
     BeginFolder(path);
     const bool atRoot = path.empty();
     for (std::uint32_t n = 0; n < directory.fileCount; ++n) {
-      const CatalogueEntry entry = catalogue_.FileEntry(std::uint64_t{directory.firstFile} + n);
+      const std::uint64_t k = std::uint64_t{directory.firstFile} + n;
+      // A damaged count may claim records past the file table (the
+      // directory table, descriptions, zeros past the bytes): no file of
+      // the tape, and up to 65,535 of them per folder.
+      if (catalogue::kFileTable + catalogue::kFileRecordSize * k >= fileTableEnd_) break;
+      const CatalogueEntry entry = catalogue_.FileEntry(k);
       if (atRoot && entry.Matches(HiddenLogMask)) continue;
       if (!Consider(entry)) return false;
     }
@@ -140,6 +150,7 @@ class Walk {
   std::uint32_t tape_;
   SearchHits& hits_;
   const SearchTick& tick_;
+  std::uint64_t fileTableEnd_ = 0;
   unsigned sinceTick_ = 0;
   std::string folderPath_;
   long long folderIndex_ = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "levels/CatalogueSearch.hpp"
 #include "levels/LibrarySearch.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
@@ -205,4 +206,25 @@ TEST_F(LibrarySearchTest, HoldsOneCatalogueAtATimeAndUsesOnesHeldElsewhere) {
   const SearchHits result = SearchLibrary({"TAPE1", "TAPE1", "TAPE2", "TAPE1"}, Query("*.avi"), source, {});
   EXPECT_EQ(readsWhileOneHeld, 0);
   EXPECT_EQ(result.hits.size(), 4u);
+}
+
+TEST(CatalogueSearch, CountsClaimingRecordsPastTheBytesFindNothingThere) {
+  std::string bytes = tdr::Write(TapeOf({File("ONE.TXT", 1), File("TWO.TXT", 2)}));
+  // The root record claims 65,535 files: the two real ones and zeros after.
+  const CatalogueView view(bytes);
+  const std::uint64_t count = std::uint64_t{view.U32(4)} + catalogue::kDirFileCount;
+  bytes[count] = '\xFF';
+  bytes[count + 1] = '\xFF';
+  const Catalogue catalogue(bytes);
+  ASSERT_EQ(catalogue.Root().fileCount, 65535);
+  SearchQuery query;
+  query.text = "*";
+  SearchHits hits;
+  hits.tapes = {"T"};
+  std::size_t ticks = 0;
+  EXPECT_TRUE(SearchCatalogue(catalogue, SearchMatcher(query), 0, hits, [&ticks] { return ++ticks > 0; }));
+  std::vector<std::string> names;
+  for (const SearchHit& hit : hits.hits) names.push_back(hit.entry.DisplayName());
+  EXPECT_EQ(names, (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+  EXPECT_EQ(ticks, 0u);
 }
