@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/ExportWalks.hpp"
+#include "bench/SearchFigures.hpp"
 #include "bench/Walks.hpp"
 #include "config/ConfigU.hpp"
 #include "levels/TapeLevelU.hpp"
@@ -233,6 +234,28 @@ void RegisterLibrary(const std::string& name, const std::string& folder, TPlugin
   });
 }
 
+// "концерт" in CP866: in the notes of a tenth of the library's files, in
+// capitals; and a text found nowhere.
+const std::string kTenthText = "\xAA\xAE\xAD\xE6\xA5\xE0\xE2";
+const std::string kNowhereText = "zqxwvj";
+
+// The search through a library for names and descriptions, case ignored,
+// against reading its files with one comparing pass; the same search for a
+// text found nowhere.
+void RegisterSearch(const std::string& folder) {
+  const std::vector<std::string> files = LibraryFiles(folder);
+  const std::vector<std::string> tapes = TapeNamesIn(files);
+  benchmark::RegisterBenchmark("library-search/reference", [files](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(SearchReference(files, kTenthText));
+  });
+  benchmark::RegisterBenchmark("library-search/search", [folder, tapes](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(SearchText(folder, tapes, kTenthText).hits.size());
+  });
+  benchmark::RegisterBenchmark("search-hits/nowhere", [folder, tapes](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(SearchText(folder, tapes, kNowhereText).hits.size());
+  });
+}
+
 void RegisterRoot(const Data& data, TPlugin& menuPlugin) {
   benchmark::RegisterBenchmark("root/wildcard-search", [pattern = data.roots + "\\*.TDR"](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sys::FindFiles(pattern, 0x2F));
@@ -280,6 +303,18 @@ void CheckSameLibraryItems(const std::string& folder, TPlugin& panel, TTapeLevel
   CheckSameItems(folder, HostWalk(panel), files.size() + LibraryReference(files, builder));
 }
 
+// The search must find what the reference finds, about a tenth of the
+// library's entries, before either is timed.
+void CheckSameHits(const std::string& folder) {
+  const std::vector<std::string> files = LibraryFiles(folder);
+  const std::size_t found = SearchText(folder, TapeNamesIn(files), kTenthText).hits.size();
+  const std::size_t reference = SearchReference(files, kTenthText);
+  CheckSameItems(folder + " search", found, reference);
+  if (found < 50000 || SearchReference(files, kNowhereText) != 0) {
+    throw std::runtime_error(folder + ": the search texts do not find a tenth and nothing");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +332,7 @@ int main(int argc, char** argv) {
     // hand out again.
     const double libraryMemory = LibraryMemoryRatio(data.library);
     const double memory = MemoryRatio(data.large);
+    const double searchMemory = SearchMemoryRatio(data.library, kTenthText);
     for (const std::string& file : {data.large, data.half, data.wide}) {
       if (!sys::ReadSharedFile(file)) throw std::runtime_error("cannot read " + file);  // warm-up
     }
@@ -315,6 +351,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TPlugin> library400 = LibraryPanel(data.library400);
     CheckSameLibraryItems(data.library, *library, builder);
     CheckSameLibraryItems(data.library400, *library400, builder);
+    CheckSameHits(data.library);
+    const double searchEsc = SearchEscMilliseconds(data.library400, kTenthText, 5);
 
     // The far2l module keeps its settings in a far2l profile: one of its own.
     ::setenv("FARSETTINGS", (std::string(argv[1]) + "/far2l-profile").c_str(), 1);
@@ -331,6 +369,7 @@ int main(int argc, char** argv) {
     RegisterExportWalks(*nativeWalker, *far2lWalker);
     RegisterLibrary("library", data.library, *library, builder);
     RegisterLibrary("library400", data.library400, *library400, builder);
+    RegisterSearch(data.library);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -352,6 +391,9 @@ int main(int argc, char** argv) {
         {"library-walk", ratio("library/host-walk", "library/reference"), 1.5},
         {"library-growth", ratio("library400/host-walk", "library/host-walk"), 2.2},
         {"library-memory", libraryMemory, 3},
+        {"library-search", ratio("library-search/search", "library-search/reference"), 2},
+        {"search-hits", ratio("library-search/search", "search-hits/nowhere"), 1.3},
+        {"search-memory", searchMemory, 3},
     };
     std::cout << std::fixed;
     int status = 0;
@@ -361,6 +403,11 @@ int main(int argc, char** argv) {
       std::cout << figure.name << " ratio=" << std::setprecision(2) << figure.ratio
                 << " target=" << std::setprecision(1) << figure.target << "\n";
     }
+    // A bound, not a ratio: milliseconds from Esc to the search's return.
+    constexpr double kEscTarget = 100;
+    if (searchEsc > kEscTarget) status = 3;
+    std::cout << "search-esc value=" << std::setprecision(1) << searchEsc << " target=" << std::setprecision(0)
+              << kEscTarget << "\n";
     return status;  // 3: a figure misses its target
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murvek_bench: %s\n", error.what());

@@ -154,10 +154,16 @@ void GetPluginInfo(mb::PluginInfo* Info) {
 HANDLE OpenPlugin(int OpenFrom, mb::INT_PTR Item) {
   return Guarded(mb::kInvalidHandle, [&] {
     ShowStartNotesOnce();
-    // The product reads neither argument; a command line's text would be a pointer.
+    // A command line's text is a pointer, which the product's int cannot
+    // hold: the product gets it as the command event of the new panel.
     const int item = OpenFrom == mb::OPEN_COMMANDLINE ? 0 : static_cast<int>(Item);
     HANDLE handle = Murvek_OpenPlugin(OpenFrom, item);
     if (handle != kInvalidHandle) InstanceOf(handle);
+    if (handle != kInvalidHandle && OpenFrom == mb::OPEN_COMMANDLINE && Item != 0) {
+      if (std::optional<std::string> command = ProductText(reinterpret_cast<const char*>(Item))) {
+        if (!command->empty()) Murvek_ProcessEvent(handle, FE_COMMAND, command->data());
+      }
+    }
     return handle;
   });
 }

@@ -3,7 +3,7 @@
 // and their panel lines are computed; every directory reachable from the
 // root is looked up, with the shapes that end a walk early or miss, and its
 // subdirectories, files and descriptions are compared with the plain record
-// walk (tests/support).
+// walk (tests/support). Find in tapes searches the same bytes.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "levels/Catalogue.hpp"
 #include "levels/CatalogueFigures.hpp"
+#include "levels/CatalogueSearch.hpp"
 #include "platform/System.hpp"
 #include "tests/support/ReferenceWalk.hpp"
 
@@ -108,6 +109,26 @@ void Explore(const Catalogue& catalogue) {
   }
 }
 
+SearchMatcher MatcherOf(const char* text) {
+  SearchQuery query;
+  query.text = text;
+  query.places = kSearchNames | kSearchFolders | kSearchDescriptions;
+  return SearchMatcher(query);
+}
+
+// Find in tapes over the same bytes (the sanitizers watch what it reads):
+// it finds no more than the file table and the directory table hold.
+void Search(const Catalogue& catalogue) {
+  static const SearchMatcher everything = MatcherOf("*"), words = MatcherOf("a?c D* x");
+  const std::uint64_t records = catalogue.Bytes().size() / 32 + std::uint64_t{catalogue.DirCount()} + 1;
+  for (const SearchMatcher* matcher : {&everything, &words}) {
+    SearchHits hits;
+    hits.tapes = {"T"};
+    SearchCatalogue(catalogue, *matcher, 0, hits, {});
+    if (hits.hits.size() > records) Fault(std::to_string(hits.hits.size()) + " hits in a catalogue of fewer entries");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,5 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Catalogue catalogue(std::string(reinterpret_cast<const char*>(data), size));
   for (const bool isCD : {false, true}) TapeInfoFigures(catalogue.Figures(), isCD);
   Explore(catalogue);
+  Search(catalogue);
   return 0;
 }

@@ -162,11 +162,13 @@ enum PLUGINPANELITEMFLAGS : DWORD {
 };
 
 // Virtual key codes of the keys Murvek handles.
+inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F2 = 0x71;
 inline constexpr int VK_F3 = 0x72;
 inline constexpr int VK_F4 = 0x73;
 inline constexpr int VK_F6 = 0x75;
+inline constexpr int VK_F7 = 0x76;
 inline constexpr int VK_F8 = 0x77;
 
 // The host's TRUE and FALSE as exports answer them.
@@ -308,6 +310,12 @@ struct PanelInfo {
   DWORD Reserved;
 };
 
+// Where FCTL_REDRAWPANEL puts the cursor and the first item shown.
+struct PanelRedrawInfo {
+  int CurrentItem;
+  int TopPanelItem;
+};
+
 // ---- Services ----------------------------------------------------------------
 
 using FARAPIMENU = int(WINAPI*)(int PluginNumber, int X, int Y, int MaxHeight, unsigned int Flags, const char* Title,
@@ -362,6 +370,7 @@ static_assert(sizeof(KeyBarTitles) == 192);
 static_assert(sizeof(OpenPluginInfo) == 64);
 static_assert(sizeof(PluginInfo) == 36);
 static_assert(sizeof(PanelInfo) == 496);
+static_assert(sizeof(PanelRedrawInfo) == 8);
 static_assert(sizeof(PluginStartupInfo) == 324);
 #endif
 

@@ -43,7 +43,7 @@ namespace {
 
 // The text a message-box value stands for.
 const char* MessageText(const FarValue& value) {
-  if (const int* number = std::get_if<int>(&value)) return GetMsg(*number & 0xFF);
+  if (const int* number = std::get_if<int>(&value)) return GetMsg(*number);
   if (const auto* text = std::get_if<const char*>(&value)) return *text != nullptr ? *text : "";
   if (const auto* owned = std::get_if<std::string>(&value)) return owned->c_str();
   return " ";
@@ -119,7 +119,7 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
     }
     const FarValue& data = v[7];
     if (const int* number = std::get_if<int>(&data)) {
-      CopyToField(item.Data, GetMsg(*number & 0xFF));
+      CopyToField(item.Data, GetMsg(*number));
     } else if (std::string* const* bound = std::get_if<std::string*>(&data)) {
       boundTexts[i] = *bound;
       if (*bound != nullptr) {

@@ -5,7 +5,7 @@
 
 namespace msg {
 
-enum Msg : unsigned char {
+enum Msg : unsigned short {
   // Buttons shared by many boxes and dialogs
   Ok = 0,       // acknowledging button; confirming button of dialogs
   Cancel = 1,   // dismissing button
@@ -203,9 +203,33 @@ enum Msg : unsigned char {
   LeftWorkDrop = 252,
   JournalDamaged = 253,
   JournalUnwritable = 254,
+
+  // Finding in the tapes: the plug-in menu line and key, the "Find" dialog,
+  // its progress box, the "Found" panel's titles, the unread catalogues, the
+  // list of hits written as a file
+  FindMenuLine = 255,
+  KeyFind = 256,
+  FindText = 257,
+  FindInNames = 258,
+  FindInFolders = 259,
+  FindInDescriptions = 260,
+  FindMatchCase = 261,
+  FindSizeRange = 262,
+  FindDateRange = 263,
+  FindSelectedOnly = 264,
+  FindButton = 265,
+  FindBadValue = 266,
+  SearchProgressTape = 267,
+  SearchProgressHits = 268,
+  FoundTitle = 269,
+  FoundIncomplete = 270,
+  FoundUnreadable = 271,
+  KeySaveList = 272,
+  ListWritten = 273,
+  ListNotWritten = 274,
 };
 
-inline constexpr int kCount = 255;
+inline constexpr int kCount = 275;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

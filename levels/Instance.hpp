@@ -22,6 +22,16 @@ class TInstance {
   // instance, as the host is shown them beside the folder's files.
   virtual bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) = 0;
 
+  // Shows a level that is no tape (the hits of a search) under a path that
+  // names no tape; ".." from there goes back to the list of tapes.
+  virtual void ShowLevel(TLevel*, const std::string&) {}
+  // Enters a tape folder by its whole path ("TAPE\DOCS") as the user would;
+  // false when it cannot be entered.
+  virtual bool EnterPath(const std::string&) { return false; }
+  // The level of a listed tape, made (not shown) when it has none yet;
+  // nullptr when no such tape is listed.
+  virtual TLevel* TapeLevelOf(const std::string&) { return nullptr; }
+
   TLevel* CurrentLevel = nullptr;
   std::string Path;  // from the top, upper-case, no leading backslash
 

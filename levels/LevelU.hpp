@@ -45,6 +45,9 @@ class TTopLevel : public TLevel {
   // The slot of a listed tape (names compared ignoring case); nullptr when
   // no such tape is listed.
   virtual std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) = 0;
+  // Asks for a search through the tapes (its text filled in) and shows the
+  // hits.
+  virtual void FindInTapes(const std::string&) {}
 };
 
 // ---- Panel item arrays --------------------------------------------------------

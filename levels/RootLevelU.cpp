@@ -10,10 +10,13 @@
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/DescriptionPanelMode.hpp"
+#include "levels/FindDialog.hpp"
+#include "levels/FoundLevel.hpp"
 #include "levels/Instance.hpp"
 #include "levels/JournalDialogs.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "levels/PanelItemArray.hpp"
+#include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -26,7 +29,8 @@ KeyBarTitles keyBar;
 void FillKeyBar() {
   keyBar = KeyBarTitles{};
   // Blank the host's titles of keys that do nothing here (F3 is keys[2]).
-  for (int key : {3, 4, 5, 6, 7, 8}) keyBar.Titles[key - 1] = emptyText;
+  for (int key : {3, 4, 5, 6, 8}) keyBar.Titles[key - 1] = emptyText;
+  keyBar.Titles[6] = const_cast<char*>(GetMsg(msg::KeyFind));
   for (int key : {3, 4, 5, 6}) keyBar.AltTitles[key - 1] = emptyText;
   for (int key : {1, 2, 4, 5, 6, 7, 8}) keyBar.ShiftTitles[key - 1] = emptyText;
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
@@ -234,6 +238,10 @@ bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
 
 bool TRootLevel::ProcessKey(int key, unsigned controlState) {
   if (TLevel::ProcessKey(key, controlState)) return true;
+  if (key == VK_F7 && controlState == 0) {
+    FindInTapes("");
+    return true;
+  }
   if (key != VK_F8) return false;
   ShowAbout();
   return true;
@@ -261,4 +269,54 @@ bool TRootLevel::CloseQuery() {
     if (tape->TapeLevel && !tape->TapeLevel->CloseQuery()) return false;
   }
   return true;
+}
+
+std::vector<std::string> TRootLevel::SelectedTapes() {
+  std::vector<std::string> names;
+  if (StartupInfo.Control == nullptr) return names;
+  PanelInfo panel{};
+  if (!StartupInfo.Control(Plugin.PanelHandle(), FCTL_GETPANELINFO, &panel) || panel.SelectedItems == nullptr) {
+    return names;
+  }
+  for (int i = 0; i < panel.SelectedItemsNumber; ++i) {
+    const PluginPanelItem& item = panel.SelectedItems[i];
+    // Without a selection the host hands over the current item, unmarked.
+    if ((item.Flags & PPIF_SELECTED) == 0) continue;
+    const std::string name = OemUpperCase(FieldText(item.FindData.cFileName));
+    if (FindTape(name) != nullptr) names.push_back(name);
+  }
+  return names;
+}
+
+void TRootLevel::FindInTapes(const std::string& text) {
+  FindRequest request;
+  request.query.text = text;
+  const std::vector<std::string> selected = SelectedTapes();
+  if (!AskFind(request, !selected.empty())) return;
+  std::vector<std::string> names;
+  if (request.selectedOnly) {
+    names = selected;
+  } else {
+    for (const auto& [name, tape] : Tapes) names.push_back(name);
+  }
+  // A tape with queued work is searched in the catalogue its level holds;
+  // every other one is read for the search and given back after it.
+  const CatalogueSource source = [this](const std::string& name) -> std::shared_ptr<const Catalogue> {
+    if (std::unique_ptr<TLevel>* slot = FindTape(name); slot != nullptr && *slot) {
+      auto* tape = dynamic_cast<TTapeLevel*>(slot->get());
+      if (tape != nullptr && tape->HoldsCatalogue()) {
+        return std::shared_ptr<const Catalogue>(std::shared_ptr<void>(), &tape->LoadedCatalogue());
+      }
+    }
+    return Catalogue::Read(Settings.TapesDirectory + "\\" + name + ".TDR");
+  };
+  SearchProgressBox box;
+  SearchHits hits =
+      SearchLibrary(names, request.query, source, [&box](const SearchProgress& at) { return box.Update(at); });
+  ShowUnreadCatalogues(hits.failures);
+  // The last hits shown give way to the new ones.
+  if (Plugin.CurrentLevel == found_.get()) Plugin.ShowLevel(this, std::string());
+  found_ = std::make_unique<TFoundLevel>(Plugin, *this, request.query.text, std::move(hits));
+  Plugin.ShowLevel(found_.get(), kFoundPath);
+  RefreshBothPanels(Plugin.PanelHandle());
 }

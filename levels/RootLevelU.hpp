@@ -44,6 +44,9 @@ class TRootLevel : public TTopLevel {
   // stops at the first refusal.
   bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
+  // F7: asks for a search, searches the tapes (their catalogues one at a
+  // time, or what a tape with queued work holds) and shows the hits.
+  void FindInTapes(const std::string& text) override;
 
   TInstance& Plugin;
   using TapeList = std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>>;
@@ -60,6 +63,10 @@ class TRootLevel : public TTopLevel {
   // Offers back the work hosts left queued for tapes of the list.
   void OfferLeftWork();
 
+  // The names of the tapes selected in the panel; empty when none is.
+  std::vector<std::string> SelectedTapes();
+
   std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
   bool justRead_ = true;              // the list was read and not yet shown
+  std::unique_ptr<TLevel> found_;     // the hits of the last search
 };

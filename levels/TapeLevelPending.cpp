@@ -86,7 +86,12 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
   const std::string tapeDir = currentDir_.empty() ? std::string() : currentDir_ + "\\";
-  const std::span<const PluginPanelItem> items(panelItem, static_cast<std::size_t>(itemsNumber));
+  return QueueGets(std::span<const PluginPanelItem>(panelItem, static_cast<std::size_t>(itemsNumber)), tapeDir,
+                   destination);
+}
+
+bool TTapeLevel::QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir,
+                           const std::string& destination) {
   if (const std::optional<Refusal> refusal = AcceptGet(items, destination, tapeDir, CurrentDriveRules())) {
     ShowRefusal(*refusal);
     return false;

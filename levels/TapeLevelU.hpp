@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,6 +105,10 @@ class TTapeLevel : public TLevel {
   // Work a host left queued for this tape becomes this level's: its
   // entries are added, and its journal becomes the level's one.
   void TakeLeftWork(LeftJournal&& left);
+  // Queues gets of catalogue items of one tape folder ("DOCS\"; empty at
+  // the root) into a local folder (substituted, ending in "\"); a refusal
+  // is shown and nothing is queued. True when queued.
+  bool QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir, const std::string& destination);
 
  private:
   // Offers back, one by one, the work hosts left queued for this catalogue.

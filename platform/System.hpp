@@ -207,6 +207,9 @@ bool CanUseOemCodePage(unsigned page);
 // speaks UTF-8 and keeps tables of its own; nullopt when the page is
 // unknown or leaves a byte of the text undefined.
 std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text);
+// An OEM text as this system's text files hold it: unchanged on Windows,
+// UTF-8 on POSIX (bytes the code page leaves undefined kept as they are).
+std::string OemToTextFile(std::string_view oem);
 
 // Makes GetOEMCP report this page from now on (POSIX), for a host that
 // keeps the page as a setting of its own; false, and nothing changes, when
@@ -353,6 +356,10 @@ bool FillConsoleOutputAttribute(WORD attributes, DWORD count, int x, int y);
 // The console title (at most maxBytes - 1 bytes); empty when none.
 std::string GetConsoleTitle(std::size_t maxBytes);
 bool SetConsoleTitle(const std::string& title);
+// Whether the user pressed Esc since the last look: the key events waiting
+// in the console's input are read up to the first Esc. False where the
+// plug-in does not own its console's input (POSIX: the host reads it).
+bool EscapePressed();
 
 // ---- Processes -------------------------------------------------------------
 

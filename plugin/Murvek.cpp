@@ -2,6 +2,7 @@
 // the plug-in instance or its current level. Any failure below is shown to
 // the user and answered with the host's failure value (for the close event:
 // the panel stays open).
+#include <memory>
 #include <string>
 
 #include "config/ConfigU.hpp"
@@ -78,8 +79,12 @@ void WINAPI SetStartupInfo(const PluginStartupInfo* Info) {
   UseJournalFolder(data.empty() ? std::string() : data + "\\Murvek\\Journal");
 }
 
-HANDLE WINAPI OpenPlugin(int, int) {
-  return Guarded(kInvalidHandle, [] { return static_cast<HANDLE>(new TPlugin(nullptr)); });
+HANDLE WINAPI OpenPlugin(int OpenFrom, int Item) {
+  return Guarded(kInvalidHandle, [&] {
+    auto plugin = std::make_unique<TPlugin>(nullptr);
+    if (OpenFrom == OPEN_PLUGINSMENU && Item == kMenuFind) plugin->Find("");
+    return static_cast<HANDLE>(plugin.release());
+  });
 }
 
 HANDLE WINAPI OpenFilePlugin(char* Name, const unsigned char* Data, int DataSize) {

@@ -31,6 +31,17 @@ const TLevelMakers& LevelMakers() { return MakersInUse(); }
 
 void UseLevelMakersForTests(TLevelMakers makers) { MakersInUse() = std::move(makers); }
 
+namespace {
+
+// A new level starts at its root, whatever it is asked for next.
+void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, TInstance& instance, int opMode) {
+  std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", instance);
+  made->SetDirectory("", opMode);
+  slot = std::move(made);
+}
+
+}  // namespace
+
 TPlugin::TPlugin(const char* fileName) {
   if (fileName != nullptr) {
     fileLevel_ = LevelMakers().TapeLevel(fileName, *this);
@@ -103,10 +114,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
-    // A new level starts at its root, whatever it is asked for next.
-    std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", *this);
-    made->SetDirectory("", opMode);
-    *tapeLevel = std::move(made);
+    MakeTapeLevel(*tapeLevel, tapeName, *this, opMode);
   } else if (tapeLevel->get() != CurrentLevel) {
     (*tapeLevel)->Enter(opMode);
   }
@@ -122,7 +130,8 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   return true;
 }
 
-bool TPlugin::ProcessEvent(int event, void*) {
+bool TPlugin::ProcessEvent(int event, void* param) {
+  if (event == FE_COMMAND) return param != nullptr && RunCommand(static_cast<const char*>(param));
   if (event != FE_CLOSE) return false;
   TLevel* asked = RootLevel ? RootLevel.get() : CurrentLevel;
   return asked != nullptr && !asked->CloseQuery();
@@ -139,7 +148,7 @@ void TPlugin::GetPluginInfo(PluginInfo& info) {
   // The host reads these after the call: they belong to the library.
   static const char* diskMenuStrings[1];
   static int diskMenuNumbers[1];
-  static const char* pluginMenuStrings[1];
+  static const char* pluginMenuStrings[2];
   static const char* configStrings[2];
 
   info.StructSize = sizeof(PluginInfo);
@@ -149,11 +158,64 @@ void TPlugin::GetPluginInfo(PluginInfo& info) {
   info.DiskMenuStrings = diskMenuStrings;
   info.DiskMenuNumbers = diskMenuNumbers;
   info.DiskMenuStringsNumber = Settings.AddToDisksMenu ? 1 : 0;
-  pluginMenuStrings[0] = GetMsg(msg::PluginsMenuLine);
+  pluginMenuStrings[kMenuTapes] = GetMsg(msg::PluginsMenuLine);
+  pluginMenuStrings[kMenuFind] = GetMsg(msg::FindMenuLine);
   info.PluginMenuStrings = pluginMenuStrings;
-  info.PluginMenuStringsNumber = 1;
+  info.PluginMenuStringsNumber = 2;
   configStrings[0] = GetMsg(msg::ConfigGeneralLine);
   configStrings[1] = GetMsg(msg::ConfigRequestLine);
   info.PluginConfigStrings = configStrings;
   info.PluginConfigStringsNumber = 2;
+}
+
+void TPlugin::Find(const std::string& text) {
+  if (RootLevel && CurrentLevel == RootLevel.get()) RootLevel->FindInTapes(text);
+}
+
+void TPlugin::ShowLevel(TLevel* level, const std::string& path) {
+  Path = path;
+  SetCurrentLevel(level);
+}
+
+bool TPlugin::EnterPath(const std::string& path) {
+  // A whole path: from the top, not below the path shown now.
+  std::string shown = std::move(Path);
+  Path.clear();
+  if (SetDirectory(path, 0)) return true;
+  Path = std::move(shown);
+  return false;
+}
+
+TLevel* TPlugin::TapeLevelOf(const std::string& tapeName) {
+  if (!RootLevel) return nullptr;
+  std::unique_ptr<TLevel>* slot = RootLevel->FindTape(tapeName);
+  if (slot == nullptr) return nullptr;
+  if (!*slot) {
+    MakeTapeLevel(*slot, OemUpperCase(tapeName), *this, 0);
+    // Not shown: without queued work it holds no catalogue.
+    (*slot)->Leave();
+  }
+  return slot->get();
+}
+
+bool TPlugin::RunCommand(std::string_view command) {
+  // "murvek:find TEXT", or "find TEXT" after the host took the prefix.
+  const auto startsWith = [&command](std::string_view word) {
+    if (command.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = command[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  if (startsWith(kCommandPrefix)) command.remove_prefix(kCommandPrefix.size());
+  if (!startsWith(kFindCommand)) return false;
+  command.remove_prefix(kFindCommand.size());
+  if (!command.empty() && command.front() != ' ') return false;
+  if (!RootLevel) return false;
+  while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+  RootLevel->FindInTapes(std::string(command));
+  return true;
 }

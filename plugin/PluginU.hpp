@@ -12,6 +12,13 @@
 #include "levels/Instance.hpp"
 #include "levels/LevelU.hpp"
 
+// The plug-in menu's lines: the list of tapes, and finding in it.
+inline constexpr int kMenuTapes = 0;
+inline constexpr int kMenuFind = 1;
+// The command line's words: the plug-in's prefix and the search.
+inline constexpr std::string_view kCommandPrefix = "murvek:";
+inline constexpr std::string_view kFindCommand = "find";
+
 // Where instances get their levels and the catalogue test.
 struct TLevelMakers {
   std::function<std::unique_ptr<TTopLevel>(TInstance&)> RootLevel;
@@ -41,6 +48,15 @@ class TPlugin final : public TInstance {
   bool ProcessEvent(int event, void* param);
   bool GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) override;
   static void GetPluginInfo(PluginInfo& info);
+  // "Find in tapes" from the list of tapes (opened from a menu only).
+  void Find(const std::string& text);
+  // A command typed on the host's command line while the panel is shown
+  // ("murvek:find TEXT" or "find TEXT"); false when it is none of ours.
+  bool RunCommand(std::string_view command);
+
+  void ShowLevel(TLevel* level, const std::string& path) override;
+  bool EnterPath(const std::string& path) override;
+  TLevel* TapeLevelOf(const std::string& tapeName) override;
 
   std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu
   int OpMode = 0;                        // of the last directory change; 0: the user's own

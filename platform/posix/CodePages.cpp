@@ -251,3 +251,9 @@ void CharUpperBuff(std::string& ansi) {
 }
 
 }  // namespace sys
+
+namespace sys {
+
+std::string OemToTextFile(std::string_view oem) { return CodePageToUtf8(GetOEMCP(), oem).value_or(std::string(oem)); }
+
+}  // namespace sys

@@ -114,3 +114,10 @@ bool SetConsoleTitle(const std::string& title) {
 }
 
 }  // namespace sys
+
+namespace sys {
+
+// The host (far2l, or the test host) owns the terminal's input.
+bool EscapePressed() { return false; }
+
+}  // namespace sys

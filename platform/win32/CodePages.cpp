@@ -42,3 +42,9 @@ std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view te
 }
 
 }  // namespace sys
+
+namespace sys {
+
+std::string OemToTextFile(std::string_view oem) { return std::string(oem); }
+
+}  // namespace sys

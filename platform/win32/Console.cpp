@@ -58,3 +58,22 @@ std::string GetConsoleTitle(std::size_t maxBytes) {
 bool SetConsoleTitle(const std::string& title) { return ::SetConsoleTitleA(title.c_str()) != 0; }
 
 }  // namespace sys
+
+namespace sys {
+
+bool EscapePressed() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD waiting = 0;
+  // Only key events are taken: a mouse or size event stays for the host.
+  while (::GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!::PeekConsoleInputA(input, &record, 1, &read) || read == 0) return false;
+    if (record.EventType != KEY_EVENT) return false;
+    if (!::ReadConsoleInputA(input, &record, 1, &read) || read == 0) return false;
+    if (record.Event.KeyEvent.bKeyDown && record.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE) return true;
+  }
+  return false;
+}
+
+}  // namespace sys

@@ -77,7 +77,11 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::AlreadyQueuedMore, 1},
                                        {msg::NotQueuedLineRule, 1},
                                        {msg::NotQueuedFileRule, 1},
-                                       {msg::TooLongRule, 1}};
+                                       {msg::TooLongRule, 1},
+                                       {msg::SearchProgressTape, 3},
+                                       {msg::SearchProgressHits, 1},
+                                       {msg::FoundTitle, 3},
+                                       {msg::FoundIncomplete, 3}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

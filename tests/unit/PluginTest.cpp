@@ -45,9 +45,11 @@ class TestTopLevel : public TTopLevel {
     return tape != tapes.end() ? &tape->second : nullptr;
   }
   bool CloseQuery() override { return mayClose; }
+  void FindInTapes(const std::string& text) override { searches.push_back(text); }
 
   std::map<std::string, std::unique_ptr<TLevel>> tapes;
   bool mayClose = true;
+  std::vector<std::string> searches;
 };
 
 class PluginTest : public ::testing::Test {
@@ -256,10 +258,36 @@ TEST_F(PluginTest, PluginInfoFollowsTheSettings) {
     EXPECT_EQ(info.DiskMenuStringsNumber, c.count);
     EXPECT_EQ(info.DiskMenuNumbers[0], c.number);
     EXPECT_STREQ(info.DiskMenuStrings[0], MsgText(msg::DisksMenuLine).c_str());
-    ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+    ASSERT_EQ(info.PluginMenuStringsNumber, 2);
     EXPECT_STREQ(info.PluginMenuStrings[0], MsgText(msg::PluginsMenuLine).c_str());
+    EXPECT_STREQ(info.PluginMenuStrings[1], MsgText(msg::FindMenuLine).c_str());
     ASSERT_EQ(info.PluginConfigStringsNumber, 2);
     EXPECT_STREQ(info.PluginConfigStrings[0], MsgText(msg::ConfigGeneralLine).c_str());
     EXPECT_STREQ(info.PluginConfigStrings[1], MsgText(msg::ConfigRequestLine).c_str());
   }
+}
+
+TEST_F(PluginTest, TheCommandLineFindsInTapes) {
+  const struct {
+    const char* command;
+    bool ours;
+    const char* text;
+  } cases[] = {
+      {"murvek:find letters 1995", true, "letters 1995"},
+      {"MURVEK:FIND *.TXT", true, "*.TXT"},
+      {"find  \x8F\xA8\xE1\xEC\xAC\xA0", true, "\x8F\xA8\xE1\xEC\xAC\xA0"},
+      {"  find", true, ""},
+      {"murvek:", false, nullptr},
+      {"finder x", false, nullptr},
+      {"dir", false, nullptr},
+      {"murvek:dir", false, nullptr},
+  };
+  TPlugin plugin(nullptr);
+  for (const auto& c : cases) {
+    top->searches.clear();
+    std::string command = c.command;
+    EXPECT_EQ(plugin.ProcessEvent(FE_COMMAND, command.data()), c.ours) << c.command;
+    EXPECT_EQ(top->searches, c.ours ? std::vector<std::string>{c.text} : std::vector<std::string>{}) << c.command;
+  }
+  EXPECT_FALSE(plugin.ProcessEvent(FE_COMMAND, nullptr));
 }

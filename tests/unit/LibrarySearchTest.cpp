@@ -1,0 +1,230 @@
+// The search through the tapes as plain values: the query's rules, a
+// damaged tape among good ones, stopping, one catalogue held at a time.
+#include <algorithm>
+#include <set>
+
+#include "levels/CatalogueSearch.hpp"
+#include "levels/LibrarySearch.hpp"
+#include "tests/unit/TapeFixture.hpp"
+
+namespace {
+
+constexpr std::uint16_t DosDate(int year, int month, int day) {
+  return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+tdr::Entry Dated(tdr::Entry entry, std::uint16_t date) {
+  entry.dosDate = date;
+  return entry;
+}
+
+// "фильм" and "ФИЛЬМЫ" in CP866.
+const std::string kFilmLower = "\xE4\xA8\xAB\xEC\xAC";
+const std::string kFilmsUpper = "\x94\x88\x8B\x9C\x8C\x9B";
+
+class LibrarySearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.Save("TAPE1.TDR",
+               TapeOf({Dir("DOCS", "Letters to grandma"),
+                       Dated(File("DOCS\\LETTER.TXT", 100, "first letter from Moscow"), DosDate(2001, 5, 1)),
+                       Dated(File("DOCS\\REPORT.DOC", 5000, "annual report"), DosDate(2010, 1, 1)),
+                       Dated(File("VIDEO\\HOLIDAY.AVI", 700000, "\xAB\xA5\xE2\xAD\xA8\xA9 " + kFilmLower + " at home"),
+                             DosDate(2005, 7, 15)),
+                       Dated(File("VIDEO\\NOTES.TXT", 10), DosDate(2003, 3, 3))}));
+    files.Save("TAPE2.TDR", TapeOf({Dated(File("ARCHIVE\\OLD.ZIP", 200, kFilmsUpper + " old"), DosDate(1995, 2, 2)),
+                                    Dated(File("MOVIE.AVI", 10), DosDate(1999, 9, 9)), File("AVD00001.LOG", 10)}));
+  }
+
+  SearchHits Search(const SearchQuery& query, const std::vector<std::string>& tapes = {"TAPE1", "TAPE2"},
+                    const SearchObserver& observer = {}) {
+    return SearchLibrary(tapes, query, CatalogueFilesIn(files.Folder()), observer);
+  }
+
+  // Each hit as TAPE:FOLDER\NAME.
+  static std::set<std::string> Found(const SearchHits& result) {
+    std::set<std::string> found;
+    for (const SearchHit& hit : result.hits) {
+      const std::string folder(result.Folder(hit.folder));
+      found.insert(result.tapes.at(hit.tape) + ":" + (folder.empty() ? "" : folder + "\\") + hit.entry.DisplayName());
+    }
+    return found;
+  }
+
+  CatalogueFiles files;
+};
+
+struct QueryCase {
+  const char* what;
+  SearchQuery query;
+  std::vector<std::string> tapes;
+  std::set<std::string> found;
+};
+
+SearchQuery Query(std::string text, unsigned places = kSearchNames | kSearchDescriptions, bool ignoreCase = true) {
+  SearchQuery query;
+  query.text = std::move(text);
+  query.places = places;
+  query.ignoreCase = ignoreCase;
+  return query;
+}
+
+SearchQuery Sized(SearchQuery query, std::optional<std::uint64_t> min, std::optional<std::uint64_t> max) {
+  query.minSize = min;
+  query.maxSize = max;
+  return query;
+}
+
+SearchQuery Between(SearchQuery query, std::optional<std::uint16_t> from, std::optional<std::uint16_t> to) {
+  query.fromDate = from;
+  query.toDate = to;
+  return query;
+}
+
+}  // namespace
+
+TEST_F(LibrarySearchTest, QueryRules) {
+  const std::vector<std::string> both = {"TAPE1", "TAPE2"};
+  const std::vector<QueryCase> cases = {
+      {"a word in a name or a description", Query("letter"), both, {"TAPE1:DOCS", "TAPE1:DOCS\\LETTER.TXT"}},
+      {"every word, anywhere in one entry", Query("first MOSCOW"), both, {"TAPE1:DOCS\\LETTER.TXT"}},
+      {"words of two entries match neither", Query("first annual"), both, {}},
+      {"a word in the name, another in the description", Query("report annual"), both, {"TAPE1:DOCS\\REPORT.DOC"}},
+      {"a wildcard matches whole names", Query("*.avi"), both, {"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE2:MOVIE.AVI"}},
+      {"'?' stands for one letter", Query("h?liday.*"), both, {"TAPE1:VIDEO\\HOLIDAY.AVI"}},
+      {"a wildcard is no substring", Query("oliday*"), both, {}},
+      {"a wildcard matches a whole description word", Query("mosc*"), both, {"TAPE1:DOCS\\LETTER.TXT"}},
+      {"Cyrillic case folds", Query(kFilmLower), both, {"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE2:ARCHIVE\\OLD.ZIP"}},
+      {"Cyrillic capitals fold too", Query(kFilmsUpper), both, {"TAPE2:ARCHIVE\\OLD.ZIP"}},
+      {"case kept when asked",
+       Query(kFilmLower, kSearchNames | kSearchDescriptions, false),
+       both,
+       {"TAPE1:VIDEO\\HOLIDAY.AVI"}},
+      {"case kept, Latin",
+       Query("letter", kSearchNames | kSearchDescriptions, false),
+       both,
+       {"TAPE1:DOCS\\LETTER.TXT"}},
+      {"names only", Query("annual", kSearchNames), both, {}},
+      {"descriptions only", Query("letter.txt", kSearchDescriptions), both, {}},
+      {"folder paths", Query("video", kSearchFolders), both, {"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE1:VIDEO\\NOTES.TXT"}},
+      {"folder paths are not searched by default", Query("archive old"), both, {}},
+      {"a word in the path, another in the description",
+       Query("archive old", kSearchFolders | kSearchDescriptions),
+       both,
+       {"TAPE2:ARCHIVE\\OLD.ZIP"}},
+      {"at least a size",
+       Sized(Query("*"), 1000, std::nullopt),
+       both,
+       {"TAPE1:DOCS\\REPORT.DOC", "TAPE1:VIDEO\\HOLIDAY.AVI"}},
+      {"at most a size, bounds included",
+       Sized(Query("*.txt"), std::nullopt, 100),
+       both,
+       {"TAPE1:DOCS\\LETTER.TXT", "TAPE1:VIDEO\\NOTES.TXT"}},
+      {"a size range", Sized(Query("*"), 100, 200), both, {"TAPE1:DOCS\\LETTER.TXT", "TAPE2:ARCHIVE\\OLD.ZIP"}},
+      {"a date range, bounds included",
+       Between(Query("*"), DosDate(2003, 3, 3), DosDate(2005, 7, 15)),
+       both,
+       {"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE1:VIDEO\\NOTES.TXT"}},
+      {"only the selected tapes", Query("*.avi"), {"TAPE2"}, {"TAPE2:MOVIE.AVI"}},
+      {"the tool's logs at the root are left out, as listings do", Query("avd*"), both, {}},
+      {"no word, no hits", Query("   "), both, {}},
+  };
+  for (const QueryCase& c : cases) {
+    const SearchHits result = Search(c.query, c.tapes);
+    EXPECT_EQ(Found(result), c.found) << c.what;
+    EXPECT_TRUE(result.complete) << c.what;
+  }
+}
+
+TEST_F(LibrarySearchTest, HitsCarryTheirEntryAndDescription) {
+  const SearchHits result = Search(Query("moscow"));
+  ASSERT_EQ(result.hits.size(), 1u);
+  const SearchHit& hit = result.hits[0];
+  EXPECT_EQ(result.Description(hit), "first letter from Moscow");
+  EXPECT_EQ(hit.entry.size, 100u);
+  EXPECT_EQ(hit.entry.dosDate, DosDate(2001, 5, 1));
+  EXPECT_EQ(result.TapesWithHits(), 1u);
+}
+
+TEST_F(LibrarySearchTest, ADamagedTapeIsNamedAndTheSearchGoesOn) {
+  files.Save("BROKEN.TDR", std::string("\x74\0\0\0", 4));
+  const SearchHits result = Search(Query("*.avi"), {"TAPE1", "BROKEN", "GONE", "TAPE2"});
+  EXPECT_EQ(Found(result), (std::set<std::string>{"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE2:MOVIE.AVI"}));
+  ASSERT_EQ(result.failures.size(), 2u);
+  EXPECT_EQ(result.failures[0].tape, "BROKEN");
+  EXPECT_EQ(result.failures[0].reason, "Stream read error");
+  EXPECT_EQ(result.failures[1].tape, "GONE");
+  EXPECT_NE(result.failures[1].reason.find("GONE.TDR"), std::string::npos) << result.failures[1].reason;
+  EXPECT_EQ(result.tapesSearched, 2u);
+  EXPECT_TRUE(result.complete);
+}
+
+TEST_F(LibrarySearchTest, StoppingKeepsTheHitsFoundSoFar) {
+  // Between tapes: the first tape's hits stay.
+  SearchHits result = Search(Query("*.avi"), {"TAPE1", "TAPE2"}, [](const SearchProgress& at) { return at.tape < 2; });
+  EXPECT_EQ(Found(result), (std::set<std::string>{"TAPE1:VIDEO\\HOLIDAY.AVI"}));
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.tapesSearched, 1u);
+
+  // Inside a tape: stopped soon after it is asked to.
+  std::vector<tdr::Entry> many;
+  for (int i = 0; i < 5000; ++i) many.push_back(File("F" + std::to_string(i) + ".DAT", 1));
+  files.Save("BIG.TDR", TapeOf(many));
+  std::size_t hitsWhenAsked = 0;
+  result = Search(Query("*.dat"), {"BIG", "TAPE1"}, [&](const SearchProgress& at) {
+    if (at.hits < 1500) return true;
+    if (hitsWhenAsked == 0) hitsWhenAsked = at.hits;
+    return false;
+  });
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.hits.size(), hitsWhenAsked);
+  EXPECT_GE(result.hits.size(), 1500u);
+  EXPECT_LT(result.hits.size(), 5000u);
+}
+
+TEST_F(LibrarySearchTest, ProgressNamesEachTapeAndCounts) {
+  std::vector<std::pair<std::size_t, std::string>> seen;
+  Search(Query("*.avi"), {"TAPE1", "TAPE2"}, [&](const SearchProgress& at) {
+    seen.emplace_back(at.tape, std::string(at.tapeName) + "/" + std::to_string(at.tapes));
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string>>{{1, "TAPE1/2"}, {2, "TAPE2/2"}}));
+}
+
+TEST_F(LibrarySearchTest, HoldsOneCatalogueAtATimeAndUsesOnesHeldElsewhere) {
+  const std::shared_ptr<const Catalogue> held = Catalogue::Read(files.Folder() + "\\TAPE2.TDR");
+  const CatalogueSource fromFiles = CatalogueFilesIn(files.Folder());
+  std::weak_ptr<const Catalogue> lastRead;
+  int readsWhileOneHeld = 0;
+  const CatalogueSource source = [&](const std::string& tape) -> std::shared_ptr<const Catalogue> {
+    if (!lastRead.expired()) ++readsWhileOneHeld;
+    if (tape == "TAPE2") return std::shared_ptr<const Catalogue>(std::shared_ptr<void>(), held.get());
+    std::shared_ptr<const Catalogue> read = fromFiles(tape);
+    lastRead = read;
+    return read;
+  };
+  const SearchHits result = SearchLibrary({"TAPE1", "TAPE1", "TAPE2", "TAPE1"}, Query("*.avi"), source, {});
+  EXPECT_EQ(readsWhileOneHeld, 0);
+  EXPECT_EQ(result.hits.size(), 4u);
+}
+
+TEST(CatalogueSearch, CountsClaimingRecordsPastTheBytesFindNothingThere) {
+  std::string bytes = tdr::Write(TapeOf({File("ONE.TXT", 1), File("TWO.TXT", 2)}));
+  // The root record claims 65,535 files: the two real ones and zeros after.
+  const CatalogueView view(bytes);
+  const std::uint64_t count = std::uint64_t{view.U32(4)} + catalogue::kDirFileCount;
+  bytes[count] = '\xFF';
+  bytes[count + 1] = '\xFF';
+  const Catalogue catalogue(bytes);
+  ASSERT_EQ(catalogue.Root().fileCount, 65535);
+  SearchQuery query;
+  query.text = "*";
+  SearchHits hits;
+  hits.tapes = {"T"};
+  std::size_t ticks = 0;
+  EXPECT_TRUE(SearchCatalogue(catalogue, SearchMatcher(query), 0, hits, [&ticks] { return ++ticks > 0; }));
+  std::vector<std::string> names;
+  for (const SearchHit& hit : hits.hits) names.push_back(hit.entry.DisplayName());
+  EXPECT_EQ(names, (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+  EXPECT_EQ(ticks, 0u);
+}
