@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "host/FARLang.hpp"
+#include "host/MessageLines.hpp"
 #include "lang/Msg.hpp"
 #include "levels/SearchBounds.hpp"
 #include "platform/System.hpp"
@@ -103,16 +104,21 @@ bool SearchProgressBox::Update(const SearchProgress& progress) {
 
 void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures) {
   if (failures.empty()) return;
-  // A box of a screen's height: the rest are summed up by the count.
-  constexpr std::size_t kShown = 10;
+  // A box of a screen's height, each reason wrapped to the screen's width:
+  // the tapes that do not fit are summed up by their count.
+  constexpr std::size_t kShownLines = 12;
   FarValues box;
-  box.reserve(kShown + 4);
   box.emplace_back(int{msg::FindMenuLine});
   box.emplace_back(int{msg::FoundUnreadable});
-  for (std::size_t i = 0; i < failures.size() && i < kShown; ++i) {
-    box.emplace_back(failures[i].tape + ": " + failures[i].reason);
+  std::size_t shown = 0;
+  for (std::size_t lines = 0; shown < failures.size(); ++shown) {
+    const std::vector<std::string> wrapped =
+        WrapMessageText(failures[shown].tape + ": " + failures[shown].reason, MessageLineWidth());
+    if (shown > 0 && lines + wrapped.size() > kShownLines) break;
+    lines += wrapped.size();
+    for (const std::string& line : wrapped) box.emplace_back(line);
   }
-  if (failures.size() > kShown) box.emplace_back("... +" + std::to_string(failures.size() - kShown));
+  if (shown < failures.size()) box.emplace_back("... +" + std::to_string(failures.size() - shown));
   box.emplace_back(int{msg::Ok});
   FarMessage(FMSG_WARNING, nullptr, box, 1);
 }

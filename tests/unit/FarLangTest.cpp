@@ -25,7 +25,7 @@ TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
   std::string empty;
   const int answer = FarMessage(FMSG_WARNING, "Topic",
                                 {int{msg::Ok}, std::string("owned"), "c string", true, &flag, nullptr, empty,
-                                 256 + msg::PluginsMenuLine, int{msg::Cancel}},
+                                 int{msg::FoundTitle}, int{msg::Cancel}},
                                 2);
   EXPECT_EQ(answer, 1);
   ASSERT_EQ(host.messages.size(), 1u);
@@ -33,10 +33,10 @@ TEST(FarMessage, TurnsEveryKindOfValueIntoALine) {
   EXPECT_EQ(call.flags, FMSG_WARNING);
   EXPECT_EQ(call.helpTopic, "Topic");
   EXPECT_EQ(call.buttons, 2);
-  // An integer is a message number (its low byte); booleans and pointers
-  // show as one blank; an empty owned string as an empty line.
+  // An integer is a message number, whole also past 255; booleans and
+  // pointers show as one blank; an empty owned string as an empty line.
   const std::vector<std::string> expected{
-      MsgText(msg::Ok), "owned", "c string", " ", " ", " ", "", MsgText(msg::PluginsMenuLine), MsgText(msg::Cancel)};
+      MsgText(msg::Ok), "owned", "c string", " ", " ", " ", "", MsgText(msg::FoundTitle), MsgText(msg::Cancel)};
   EXPECT_EQ(call.items, expected);
 }
 

@@ -152,7 +152,7 @@ TEST_F(LibrarySearchTest, ADamagedTapeIsNamedAndTheSearchGoesOn) {
   EXPECT_EQ(Found(result), (std::set<std::string>{"TAPE1:VIDEO\\HOLIDAY.AVI", "TAPE2:MOVIE.AVI"}));
   ASSERT_EQ(result.failures.size(), 2u);
   EXPECT_EQ(result.failures[0].tape, "BROKEN");
-  EXPECT_EQ(result.failures[0].reason, "Stream read error");
+  EXPECT_NE(result.failures[0].reason.find("BROKEN.TDR is damaged"), std::string::npos) << result.failures[0].reason;
   EXPECT_EQ(result.failures[1].tape, "GONE");
   EXPECT_NE(result.failures[1].reason.find("GONE.TDR"), std::string::npos) << result.failures[1].reason;
   EXPECT_EQ(result.tapesSearched, 2u);
