@@ -94,8 +94,12 @@ void ShowRefusal(const Refusal& refusal) {
 void ShowAlreadyQueued(const std::vector<std::string>& names) {
   if (names.empty()) return;
   FarValues lines = {int{msg::AlreadyQueuedTitle}, int{msg::AlreadyQueuedLine}, names.front()};
-  if (names.size() > 1) lines.push_back(FormatMsg(msg::AlreadyQueuedMore, {std::to_string(names.size() - 1)}));
-  lines.push_back(int{msg::Ok});
+  // Built in place: a moved-in variant trips GCC's uninitialised-use warning.
+  if (names.size() > 1) {
+    lines.emplace_back(std::in_place_type<std::string>,
+                       FormatMsg(msg::AlreadyQueuedMore, {std::to_string(names.size() - 1)}));
+  }
+  lines.emplace_back(std::in_place_type<int>, msg::Ok);
   FarMessage(0, "Delayed", lines, 1);
 }
 
