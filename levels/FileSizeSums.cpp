@@ -24,10 +24,18 @@ std::uint64_t WholeRecords(std::string_view bytes) {
 
 void FileSizeSums::Take(std::string_view readSoFar) {
   const std::uint64_t whole = WholeRecords(readSoFar);
-  const char* record = readSoFar.data() + kFileTable + kFileRecordSize * records_;
-  for (; records_ < whole; ++records_, record += kFileRecordSize) {
+  // A stride at a time: the inner loop does no 64-bit division, which a
+  // 32-bit build makes a call.
+  while (records_ < whole) {
     if (records_ % kStride == 0 && records_ / kStride == checkpoints_.size()) checkpoints_.push_back(sum_);
-    sum_ += SizeAt(record);
+    const std::uint64_t end = std::min(whole, (records_ / kStride + 1) * kStride);
+    const char* record = readSoFar.data() + kFileTable + kFileRecordSize * records_;
+    std::uint64_t sum = sum_;
+    for (auto left = static_cast<std::size_t>(end - records_); left > 0; --left, record += kFileRecordSize) {
+      sum += SizeAt(record);
+    }
+    sum_ = sum;
+    records_ = end;
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "bench/Walks.hpp"
 #include "bench/win32/ProcessCalls.hpp"
+#include "levels/Catalogue.hpp"
 #include "levels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
     jobs["load/read-file"] = [&] { dllbench::RawRead(large.file); };
     // Not a figure: the platform layer's share of the load.
     jobs["load/platform-read"] = [&] { sys::ReadSharedFile(large.file); };
+    // Not a figure either: the catalogue's own reading (the platform read,
+    // the sizes summed as it arrives, the index), without the instance.
+    jobs["load/catalogue-read"] = [&] { Catalogue::Read(large.file); };
     jobs["load/dll-open"] = [&] { dll.Close(dll.Open(large.file, Head(large.bytes))); };
     for (const auto& [name, tape] : tapes) {
       jobs[name + "/reference"] = [&tape = tape] { ReferencePass(tape.bytes, TapeLevelOf(*tape.plugin)); };
