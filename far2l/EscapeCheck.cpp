@@ -9,14 +9,15 @@
 namespace f2l {
 namespace {
 
-// The leading fields of far2l's input record (seen in far2l 2.6): a 16-bit
-// event type, then the key event's 32-bit "key down", 16-bit repeat count
-// and 16-bit virtual key code. What follows (the character, 4 bytes wide in
-// far2l) and the record's whole size are never relied on: the buffer is
-// larger than any record far2l has.
+// The leading fields of far2l's input record, as far2l 2.6 fills it: a
+// 16-bit event type, then the event at offset 8, not 4 (far2l's union of
+// events holds pointers): the key event's 32-bit "key down", 16-bit repeat
+// count and 16-bit virtual key code. What follows (the character, 4 bytes
+// wide in far2l) and the record's whole size are never relied on: the
+// buffer is larger than any record far2l has.
 constexpr std::size_t kEventTypeAt = 0;
-constexpr std::size_t kKeyDownAt = 4;
-constexpr std::size_t kVirtualKeyAt = 10;
+constexpr std::size_t kKeyDownAt = 8;
+constexpr std::size_t kVirtualKeyAt = 14;
 constexpr std::uint16_t kKeyEvent = 1;
 constexpr std::uint16_t kVirtualEscape = 0x1B;
 

@@ -25,19 +25,20 @@ struct Event {
 std::deque<Event> queue;
 bool readWouldWait = false;  // far2l's read waits for an event: it must never be asked on an empty input
 
-// far2l's record: type, then the key event at offset 4 (down, repeat count,
-// virtual key, scan code, a 4-byte character, the control keys).
+// far2l's record as far2l 2.6 was seen to fill it: type, then the key
+// event at offset 8 (down, repeat count, virtual key, scan code, a 4-byte
+// character, the control keys).
 void Lay(const Event& event, void* records) {
-  unsigned char bytes[24] = {};
+  unsigned char bytes[32] = {};
   const std::uint32_t down = event.down ? 1 : 0;
   const std::uint16_t repeat = 1, scan = 0x01;
   const std::uint32_t character = event.key == kEsc ? 0x1B : 'a';
   std::memcpy(bytes + 0, &event.type, 2);
-  std::memcpy(bytes + 4, &down, 4);
-  std::memcpy(bytes + 8, &repeat, 2);
-  std::memcpy(bytes + 10, &event.key, 2);
-  std::memcpy(bytes + 12, &scan, 2);
-  std::memcpy(bytes + 16, &character, 4);
+  std::memcpy(bytes + 8, &down, 4);
+  std::memcpy(bytes + 12, &repeat, 2);
+  std::memcpy(bytes + 14, &event.key, 2);
+  std::memcpy(bytes + 16, &scan, 2);
+  std::memcpy(bytes + 20, &character, 4);
   std::memcpy(records, bytes, sizeof bytes);
 }
 
