@@ -15,10 +15,12 @@
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "far2l/Adapter.hpp"
+#include "far2l/EscapeCheck.hpp"
 #include "far2l/Exports.hpp"
 #include "far2l/Records.hpp"
 #include "far2l/Text.hpp"
 #include "host/HostText.hpp"
+#include "platform/System.hpp"
 
 namespace {
 
@@ -132,6 +134,8 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
     UseCommandRunner(RunCommandInFar2l);
     ShowPathsWithSlashes(true);
+    // far2l owns the terminal's input; Esc stops a long search through it.
+    sys::UseEscapeCheck(Far2lEscapeCheck());
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();
     Murvek_SetStartupInfo(&product);

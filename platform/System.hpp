@@ -357,9 +357,15 @@ bool FillConsoleOutputAttribute(WORD attributes, DWORD count, int x, int y);
 std::string GetConsoleTitle(std::size_t maxBytes);
 bool SetConsoleTitle(const std::string& title);
 // Whether the user pressed Esc since the last look: the key events waiting
-// in the console's input are read up to the first Esc. False where the
-// plug-in does not own its console's input (POSIX: the host reads it).
+// in the console's input are read up to the first Esc. On POSIX the host
+// owns the terminal's input: the answer is the host's check given to
+// UseEscapeCheck, false without one.
 bool EscapePressed();
+
+// POSIX: EscapePressed asks this check from now on (an empty one: back to
+// false), for a host that keeps a console input the plug-in may read
+// (far2l). Windows: nothing changes, the plug-in reads its console itself.
+void UseEscapeCheck(std::function<bool()> check);
 
 // ---- Processes -------------------------------------------------------------
 

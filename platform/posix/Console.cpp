@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/System.hpp"
 #include "platform/posix/Iconv.hpp"
@@ -116,8 +118,23 @@ bool SetConsoleTitle(const std::string& title) {
 }  // namespace sys
 
 namespace sys {
+namespace {
 
-// The host (far2l, or the test host) owns the terminal's input.
-bool EscapePressed() { return false; }
+// The host (far2l, or the test host) owns the terminal's input: only its
+// check can tell.
+std::mutex escapeMutex;
+std::function<bool()> escapeCheck;
+
+}  // namespace
+
+bool EscapePressed() {
+  std::lock_guard<std::mutex> lock(escapeMutex);
+  return escapeCheck && escapeCheck();
+}
+
+void UseEscapeCheck(std::function<bool()> check) {
+  std::lock_guard<std::mutex> lock(escapeMutex);
+  escapeCheck = std::move(check);
+}
 
 }  // namespace sys

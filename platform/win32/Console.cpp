@@ -76,4 +76,7 @@ bool EscapePressed() {
   return false;
 }
 
+// The plug-in owns its console's input here.
+void UseEscapeCheck(std::function<bool()>) {}
+
 }  // namespace sys

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "platform/System.hpp"
 #include "tests/platform/TempFolder.hpp"
@@ -236,6 +237,23 @@ TEST(SysConsoleTest, PosixTerminalReceivesEscapeSequences) {
             "7\x1b[1;79Hxx\x1b[2;1Hx\x1b"
             "8"                     // fill across a line end, cursor kept
             "\x1b]0;Mur]vek\x07");  // title without its control byte
+}
+
+// The host owns the terminal's input: Esc is what its check says, each time
+// it is asked, and nothing without one.
+TEST(SysConsoleTest, PosixEscapeIsTheHostsCheck) {
+  EXPECT_FALSE(sys::EscapePressed());
+  std::vector<bool> answers{false, true, false};
+  std::size_t asked = 0;
+  sys::UseEscapeCheck([&] { return answers[asked++ % answers.size()]; });
+  const bool first = sys::EscapePressed(), second = sys::EscapePressed(), third = sys::EscapePressed();
+  sys::UseEscapeCheck({});
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(asked, 3u);
+  EXPECT_FALSE(sys::EscapePressed());
+  EXPECT_EQ(asked, 3u);
 }
 #endif
 
