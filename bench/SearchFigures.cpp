@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/ProcessMemory.hpp"
 #include "levels/CatalogueIndex.hpp"
 #include "levels/LibrarySearch.hpp"
 #include "levels/SearchQuery.hpp"
@@ -20,18 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::size_t AnonymousBytes() {
-  const int fd = ::open("/proc/self/smaps_rollup", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot read /proc/self/smaps_rollup");
-  char text[4096];
-  const ssize_t got = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  text[got > 0 ? got : 0] = '\0';
-  const char* anonymous = std::strstr(text, "\nAnonymous:");
-  if (anonymous == nullptr) throw std::runtime_error("no Anonymous in /proc/self/smaps_rollup");
-  return std::strtoull(anonymous + 11, nullptr, 10) * 1024;
-}
 
 SearchQuery QueryFor(const std::string& text) {
   SearchQuery query;
@@ -132,14 +121,14 @@ double SearchMemoryRatio(const std::string& folder, const std::string& text) {
       const std::vector<std::string> tapes = TapeNamesIn(files);
       // A warm-up on one tape: the code and the stack of a search in place.
       SearchLibrary({tapes.front()}, QueryFor(text), CatalogueFilesIn(folder), {});
-      const std::size_t before = AnonymousBytes();
+      const std::size_t before = AnonymousResidentBytes();
       std::size_t peak = before;
       const SearchHits hits =
           SearchLibrary(tapes, QueryFor(text), CatalogueFilesIn(folder), [&peak](const SearchProgress&) {
-            peak = std::max(peak, AnonymousBytes());
+            peak = std::max(peak, AnonymousResidentBytes());
             return true;
           });
-      peak = std::max(peak, AnonymousBytes());
+      peak = std::max(peak, AnonymousResidentBytes());
       ratio = static_cast<double>(peak - before) / static_cast<double>(largest + hits.OwnSize());
     } catch (const std::exception& error) {
       std::fprintf(stderr, "murvek_bench: search memory: %s\n", error.what());

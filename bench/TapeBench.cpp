@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/ExportWalks.hpp"
+#include "bench/ProcessMemory.hpp"
 #include "bench/SearchFigures.hpp"
 #include "bench/Walks.hpp"
 #include "config/ConfigU.hpp"
@@ -55,23 +56,6 @@ std::size_t ResidentBytes() {
   std::size_t pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// The resident anonymous memory (heap, stack and the like) in bytes as the
-// page tables have it now: "Anonymous:" of /proc/self/smaps_rollup, read
-// without the heap. The counters of /proc/self/status lag behind by up to
-// some hundred KiB, and pages of code count there as they are first
-// touched (a forked process maps them anew), whatever the library holds.
-std::size_t AnonymousResidentBytes() {
-  const int fd = ::open("/proc/self/smaps_rollup", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot read /proc/self/smaps_rollup");
-  char text[4096];
-  const ssize_t got = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  text[got > 0 ? got : 0] = '\0';
-  const char* anonymous = std::strstr(text, "\nAnonymous:");
-  if (anonymous == nullptr) throw std::runtime_error("no Anonymous in /proc/self/smaps_rollup");
-  return std::strtoull(anonymous + 11, nullptr, 10) * 1024;
 }
 
 std::uint64_t FileSize(const std::string& path) {
