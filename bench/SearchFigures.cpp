@@ -104,46 +104,26 @@ std::size_t SearchReference(const std::vector<std::string>& files, const std::st
 }
 
 double SearchMemoryRatio(const std::string& folder, const std::string& text) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) throw std::runtime_error("no pipe");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("no child process");
-  if (child == 0) {
-    ::close(pipe[0]);
-    double ratio = -1;
-    try {
-      std::vector<std::string> files;
-      std::uint64_t largest = 0;
-      for (const std::string& name : CataloguesIn(folder)) {
-        files.push_back(folder + "\\" + name);
-        largest = std::max<std::uint64_t>(largest, sys::GetFileSize(files.back()).value_or(0));
-      }
-      const std::vector<std::string> tapes = TapeNamesIn(files);
-      // A warm-up on one tape: the code and the stack of a search in place.
-      SearchLibrary({tapes.front()}, QueryFor(text), CatalogueFilesIn(folder), {});
-      const std::size_t before = AnonymousResidentBytes();
-      std::size_t peak = before;
-      const SearchHits hits =
-          SearchLibrary(tapes, QueryFor(text), CatalogueFilesIn(folder), [&peak](const SearchProgress&) {
-            peak = std::max(peak, AnonymousResidentBytes());
-            return true;
-          });
-      peak = std::max(peak, AnonymousResidentBytes());
-      ratio = static_cast<double>(peak - before) / static_cast<double>(largest + hits.OwnSize());
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "murvek_bench: search memory: %s\n", error.what());
+  return MeasuredInChild("search's memory", [&] {
+    std::vector<std::string> files;
+    std::uint64_t largest = 0;
+    for (const std::string& name : CataloguesIn(folder)) {
+      files.push_back(folder + "\\" + name);
+      largest = std::max<std::uint64_t>(largest, sys::GetFileSize(files.back()).value_or(0));
     }
-    const bool sent = ::write(pipe[1], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(pipe[1]);
-  double ratio = -1;
-  const bool received = ::read(pipe[0], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!received || ratio < 0) throw std::runtime_error("the search's memory could not be measured");
-  return ratio;
+    const std::vector<std::string> tapes = TapeNamesIn(files);
+    // A warm-up on one tape: the code and the stack of a search in place.
+    SearchLibrary({tapes.front()}, QueryFor(text), CatalogueFilesIn(folder), {});
+    const std::size_t before = AnonymousResidentBytes();
+    std::size_t peak = before;
+    const SearchHits hits =
+        SearchLibrary(tapes, QueryFor(text), CatalogueFilesIn(folder), [&peak](const SearchProgress&) {
+          peak = std::max(peak, AnonymousResidentBytes());
+          return true;
+        });
+    peak = std::max(peak, AnonymousResidentBytes());
+    return static_cast<double>(peak - before) / static_cast<double>(largest + hits.OwnSize());
+  });
 }
 
 double SearchEscMilliseconds(const std::string& folder, const std::string& text, int rounds) {

@@ -112,47 +112,27 @@ double MemoryRatio(const std::string& file) {
 // code and the stack of a search are in place then, as in a host that has
 // shown a tape before.
 double LibraryMemoryRatio(const std::string& folder) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) throw std::runtime_error("no pipe");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("no child process");
-  if (child == 0) {
-    ::close(pipe[0]);
-    double ratio = -1;
-    try {
-      std::uint64_t largest = 0;
-      for (const std::string& file : LibraryFiles(folder)) largest = std::max(largest, FileSize(file));
-      {
-        const std::unique_ptr<TPlugin> warmUp = LibraryPanel(folder);
-        PluginPanelItem* tapes = nullptr;
-        int count = 0;
-        warmUp->CurrentLevel->GetFindData(&tapes, &count, OPM_FIND);
-        if (count == 0 || !warmUp->SetDirectory(tapes[0].FindData.cFileName, OPM_FIND)) {
-          throw std::runtime_error("cannot enter the first tape of " + folder);
-        }
-        warmUp->CurrentLevel->FreeFindData(tapes, count);
-        HostWalk(*warmUp);
-        warmUp->SetDirectory("..", OPM_FIND);
+  return MeasuredInChild("library's memory", [&] {
+    std::uint64_t largest = 0;
+    for (const std::string& file : LibraryFiles(folder)) largest = std::max(largest, FileSize(file));
+    {
+      const std::unique_ptr<TPlugin> warmUp = LibraryPanel(folder);
+      PluginPanelItem* tapes = nullptr;
+      int count = 0;
+      warmUp->CurrentLevel->GetFindData(&tapes, &count, OPM_FIND);
+      if (count == 0 || !warmUp->SetDirectory(tapes[0].FindData.cFileName, OPM_FIND)) {
+        throw std::runtime_error("cannot enter the first tape of " + folder);
       }
-      const std::unique_ptr<TPlugin> panel = LibraryPanel(folder);
-      const std::size_t before = AnonymousResidentBytes();
-      std::size_t peak = before;
-      HostWalk(*panel, [&peak] { peak = std::max(peak, AnonymousResidentBytes()); });
-      ratio = static_cast<double>(peak - before) / static_cast<double>(largest);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "murvek_bench: library memory: %s\n", error.what());
+      warmUp->CurrentLevel->FreeFindData(tapes, count);
+      HostWalk(*warmUp);
+      warmUp->SetDirectory("..", OPM_FIND);
     }
-    const bool sent = ::write(pipe[1], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
-    ::_exit(sent ? 0 : 1);  // nothing of the parent's is torn down here
-  }
-  ::close(pipe[1]);
-  double ratio = -1;
-  const bool received = ::read(pipe[0], &ratio, sizeof ratio) == static_cast<ssize_t>(sizeof ratio);
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!received || ratio < 0) throw std::runtime_error("the library's memory could not be measured");
-  return ratio;
+    const std::unique_ptr<TPlugin> panel = LibraryPanel(folder);
+    const std::size_t before = AnonymousResidentBytes();
+    std::size_t peak = before;
+    HostWalk(*panel, [&peak] { peak = std::max(peak, AnonymousResidentBytes()); });
+    return static_cast<double>(peak - before) / static_cast<double>(largest);
+  });
 }
 
 // Keeps each benchmark's CPU time per iteration, the least of its
