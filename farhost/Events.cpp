@@ -137,9 +137,10 @@ constexpr Field kVirtualFields[] = {Scalar("hPlugin"), Scalar("Path"), Scalar("r
 constexpr Field kMakeDirectoryFields[] = {Scalar("hPlugin"), Scalar("Name"), Scalar("OpMode"), Scalar("NameAfter"),
                                           Scalar("result")};
 constexpr Field kGetMsgFields[] = {Scalar("PluginNumber"), Scalar("MsgId"), Scalar("result"), Scalar("missing")};
-constexpr Field kMessageFields[] = {
-    Scalar("PluginNumber"), Scalar("Flags"),       Scalar("HelpTopic"),     Scalar("Title"),       Scalars("Lines"),
-    Scalars("Buttons"),     Scalar("ItemsNumber"), Scalar("ButtonsNumber"), Of("answer", kAnswer), Scalar("result")};
+constexpr Field kMessageFields[] = {Scalar("PluginNumber"), Scalar("Flags"),       Scalar("HelpTopic"),
+                                    Scalar("Title"),        Scalars("Lines"),      Scalar("Text"),
+                                    Scalars("Buttons"),     Scalar("ItemsNumber"), Scalar("ButtonsNumber"),
+                                    Of("answer", kAnswer),  Scalar("result")};
 constexpr Field kDialogFields[] = {Scalar("PluginNumber"),
                                    Scalar("X1"),
                                    Scalar("Y1"),

@@ -178,6 +178,10 @@ int Host::ServiceMessage(int pluginNumber, unsigned flags, const char* helpTopic
   event.Set("HelpTopic", TextValue(helpTopic));
   event.Set("Title", request.title);
   event.Set("Lines", json::Array(request.lines.begin(), request.lines.end()));
+  // The lines end to end: a text the plug-in broke over lines reads whole.
+  std::string text;
+  for (const std::string& line : request.lines) text += line;
+  event.Set("Text", text);
   event.Set("Buttons", json::Array(request.buttons.begin(), request.buttons.end()));
   event.Set("ItemsNumber", itemsNumber);
   event.Set("ButtonsNumber", buttonsNumber);

@@ -1,5 +1,6 @@
 #include "host/FARLang.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +63,23 @@ int ShowMessage(unsigned flags, const char* helpTopic, const std::vector<const c
 }  // namespace
 
 int FarMessage(unsigned flags, const char* helpTopic, const FarValues& values, int buttonsNumber) {
+  // Body lines wider than the box are broken here, since the host cuts
+  // them at the box's edge, and so are lines with line feeds; the title
+  // and the buttons stay as they are.
+  const std::size_t width = MessageLineWidth();
+  const std::size_t bodyEnd = values.size() - std::min<std::size_t>(values.size(), std::max(buttonsNumber, 0));
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view text = MessageText(values[i]);
+    if (i == 0 || i >= bodyEnd || (text.size() <= width && text.find('\n') == std::string_view::npos)) {
+      lines.emplace_back(text);
+      continue;
+    }
+    for (std::string& line : WrapMessageText(text, width)) lines.push_back(std::move(line));
+  }
   std::vector<const char*> items;
-  items.reserve(values.size());
-  for (const FarValue& value : values) items.push_back(MessageText(value));
+  items.reserve(lines.size());
+  for (const std::string& line : lines) items.push_back(line.c_str());
   return ShowMessage(flags, helpTopic, items, buttonsNumber);
 }
 
@@ -211,12 +226,7 @@ FailureInFlight CurrentFailure() {
 }  // namespace
 
 void ShowFault(const std::string& text) {
-  std::vector<std::string> lines{GetMsg(msg::PluginsMenuLine)};
-  for (std::string& line : WrapMessageText(text, MessageLineWidth())) lines.push_back(std::move(line));
-  std::vector<const char*> items;
-  for (const std::string& line : lines) items.push_back(line.c_str());
-  items.push_back(GetMsg(msg::Ok));
-  ShowMessage(FMSG_WARNING, nullptr, items, 1);
+  FarMessage(FMSG_WARNING, nullptr, {int{msg::PluginsMenuLine}, text, int{msg::Ok}}, 1);
 }
 
 void ReportException() {

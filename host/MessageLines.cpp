@@ -13,17 +13,21 @@ constexpr std::size_t kNarrowest = 20;
 
 void WrapParagraph(std::string_view line, std::size_t width, std::vector<std::string>& lines) {
   while (line.size() > width) {
-    std::size_t cut = width;
+    // After the last blank or separator that fits: it ends its line, so the
+    // lines read end to end give the text back. Blanks may stand past the
+    // width, where they show as nothing.
     const std::size_t blank = line.rfind(' ', width);
     const std::size_t separator = line.find_last_of("\\/", width - 1);
-    if (blank != std::string_view::npos && blank > 0 && (separator == std::string_view::npos || blank >= separator)) {
-      cut = blank;
-    } else if (separator != std::string_view::npos && separator > 0) {
-      cut = separator + 1;  // the separator ends its line
+    std::size_t cut = width;
+    if (blank != std::string_view::npos) {
+      cut = blank + 1;
+      while (cut < line.size() && line[cut] == ' ') ++cut;
+    }
+    if (separator != std::string_view::npos && (blank == std::string_view::npos || separator > blank)) {
+      cut = separator + 1;
     }
     lines.emplace_back(line.substr(0, cut));
     line.remove_prefix(cut);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   }
   lines.emplace_back(line);
 }

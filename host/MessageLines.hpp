@@ -16,6 +16,7 @@ std::size_t MessageLineWidth();
 
 // The text as lines of at most width bytes: broken at every line feed, and
 // where a line is too long after its last blank or path separator that
-// fits (or, when none does, at the width itself). Blanks at a break are
-// dropped; nothing else is lost.
+// fits (or, when none does, at the width itself). Nothing is lost: a blank
+// at a break ends its line (past the width too, where it shows as nothing),
+// so each paragraph's lines joined give it back.
 std::vector<std::string> WrapMessageText(std::string_view text, std::size_t width);

@@ -16,6 +16,14 @@ struct MessageCall {
   std::string helpTopic;
   std::vector<std::string> items;
   int buttons = 0;
+
+  // The lines between the title and the buttons, end to end: a text the
+  // plug-in broke over lines to fit the box reads whole.
+  std::string Body() const {
+    std::string body;
+    for (std::size_t i = 1; i + static_cast<std::size_t>(buttons) < items.size(); ++i) body += items[i];
+    return body;
+  }
 };
 
 struct DialogCall {

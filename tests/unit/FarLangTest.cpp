@@ -45,6 +45,29 @@ TEST(FarMessage, EscGivesMinusOne) {
   EXPECT_EQ(FarMessage(0, "T", {int{msg::Cancel}, int{msg::Ok}}, 1), -1);
 }
 
+// A body line wider than the box is broken where the host would cut it;
+// the title and the buttons stay whole.
+TEST(FarMessage, BreaksBodyLinesWiderThanTheBox) {
+  FakeHost host;
+  const std::string title(100, 'T');
+  const std::string button(100, 'B');
+  const std::string path = "/home/user/" + std::string(MessageLineWidth(), 'd') + "/tmp/MURVEK.000";
+  FarMessage(0, nullptr, {title, "short", path, button}, 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::vector<std::string>& items = host.messages[0].items;
+  ASSERT_GE(items.size(), 5u);
+  EXPECT_EQ(items.front(), title);
+  EXPECT_EQ(items[1], "short");
+  EXPECT_EQ(items.back(), button);
+  std::string joined;
+  for (std::size_t i = 2; i + 1 < items.size(); ++i) {
+    EXPECT_LE(items[i].size(), MessageLineWidth()) << items[i];
+    joined += items[i];
+  }
+  EXPECT_EQ(joined, path);
+  EXPECT_EQ(items[items.size() - 2], "/tmp/MURVEK.000");
+}
+
 class FarDialogTest : public ::testing::Test {
  protected:
   FakeHost host;
@@ -277,17 +300,13 @@ TEST(ReportException, AForeseenFaultIsAPlainMessageWrappedToTheScreen) {
   ASSERT_GE(box.items.size(), 4u);
   EXPECT_EQ(box.items.front(), MsgText(msg::PluginsMenuLine));
   EXPECT_EQ(box.items.back(), MsgText(msg::Ok));
-  // Nothing is lost but the blanks where lines were broken.
-  const auto withoutBlanks = [](std::string line) {
-    std::erase(line, ' ');
-    return line;
-  };
+  // Nothing is lost: the lines read end to end give the text back.
   std::string joined;
   for (std::size_t i = 1; i + 1 < box.items.size(); ++i) {
-    EXPECT_LE(box.items[i].size(), MessageLineWidth()) << box.items[i];
-    joined += withoutBlanks(box.items[i]);
+    EXPECT_LE(box.items[i].find_last_not_of(' ') + 1, MessageLineWidth()) << box.items[i];
+    joined += box.items[i];
   }
-  EXPECT_EQ(joined, withoutBlanks(text));
+  EXPECT_EQ(joined, text);
 }
 
 TEST(MessageLines, LongLinesBreakAtBlanksOrAfterSeparators) {
@@ -299,9 +318,12 @@ TEST(MessageLines, LongLinesBreakAtBlanksOrAfterSeparators) {
   const Case cases[] = {
       {"short", 10, {"short"}},
       {"", 10, {""}},
-      {"one two three", 7, {"one two", "three"}},
-      {"word  next", 4, {"word", "next"}},
-      {"first\nsecond line", 6, {"first", "second", "line"}},
+      // A blank at a break ends its line, past the width too.
+      {"one two three", 7, {"one two ", "three"}},
+      {"one two three", 6, {"one ", "two ", "three"}},
+      {"word  next", 4, {"word  ", "next"}},
+      {"first\nsecond line", 6, {"first", "second ", "line"}},
+      {"a b/cd", 4, {"a b/", "cd"}},
       {"C:\\Arvid\\TDR\\TAPE1.TDR", 10, {"C:\\Arvid\\", "TDR\\", "TAPE1.TDR"}},
       {"/tapes/x/TAPE1.TDR", 9, {"/tapes/x/", "TAPE1.TDR"}},
       {"at a/b/c: gone", 8, {"at a/b/", "c: gone"}},

@@ -214,7 +214,7 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
     EXPECT_EQ(host.messages.size(), row.result == 1 ? 0u : 1u) << row.typed.size();
     if (row.result != 1 && !host.messages.empty()) {
       EXPECT_EQ(host.messages[0].items.at(0), MsgText(msg::TooLongTitle));
-      EXPECT_EQ(host.messages[0].items.at(2), row.typed);
+      EXPECT_NE(host.messages[0].Body().find(row.typed), std::string::npos);
     }
   }
   ASSERT_TRUE(plugin->SetDirectory(std::string(255, 'K'), 0));
@@ -226,8 +226,7 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
   std::string sub;
   EXPECT_EQ(level->MakeDirectory(sub, 0), -1);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].items.at(2), std::string(255, 'K') + "\\SUB");
-  EXPECT_EQ(host.messages[0].items.at(3), "at most 255 bytes");
+  EXPECT_EQ(host.messages[0].Body(), MsgText(msg::TooLongLine) + std::string(255, 'K') + "\\SUB" + "at most 255 bytes");
   ASSERT_TRUE(plugin->SetDirectory("..", 0));
   ASSERT_EQ(Listed().size(), 3u);  // the one folder, the catalogue's DOCS and X|Y
   EXPECT_EQ(FieldText(Listed()[0].FindData.cFileName), std::string(255, 'K'));
@@ -591,9 +590,9 @@ TEST_F(TapeRequestTest, APutWhoseLineWouldBeTooLongIsRefusedNamingIt) {
   PluginPanelItem put = Item(std::string(200, 'P').c_str());
   EXPECT_FALSE(level->PutFiles(&put, 1, 0, 0));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].items,
-            (std::vector<std::string>{MsgText(msg::NotQueuedTitle), MsgText(msg::NotQueuedLineLength),
-                                      std::string(200, 'P'), "at most 4096 bytes a line", MsgText(msg::Ok)}));
+  EXPECT_EQ(host.messages[0].items.front(), MsgText(msg::NotQueuedTitle));
+  EXPECT_EQ(host.messages[0].Body(),
+            MsgText(msg::NotQueuedLineLength) + std::string(200, 'P') + "at most 4096 bytes a line");
   EXPECT_EQ(level->PendingCount(), 0);
 }
 #endif
