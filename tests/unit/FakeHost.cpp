@@ -48,7 +48,7 @@ struct FakeHostServices {
     auto pattern = kPatterns.find(msgId);
     std::string value = text != current->texts.end() ? text->second
                         : pattern != kPatterns.end() ? pattern->second
-                                                     : "M" + std::to_string(msgId);
+                                                     : MsgText(msgId);
     return current->served_.insert_or_assign(msgId, value).first->second.c_str();
   }
   static int WINAPI Message(int, unsigned flags, const char* helpTopic, const char* const* items, int itemsNumber,

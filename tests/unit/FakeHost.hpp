@@ -93,4 +93,7 @@ class FakeHost {
 };
 
 // The text the fake host serves for a message that was given none: "M<n>".
-inline std::string MsgText(int msgId) { return "M" + std::to_string(msgId); }
+inline std::string MsgText(int msgId) {
+  std::string text(1, 'M');
+  return text += std::to_string(msgId);
+}
