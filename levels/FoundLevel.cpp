@@ -85,7 +85,7 @@ bool TFoundLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, i
     const SearchHit& hit = hits_.hits[i];
     PluginPanelItem& item = items.Add();
     item = ItemOf(i);
-    std::string shown = PlaceOf(hit);
+    std::string shown = ScreenPath(PlaceOf(hit));
     if (hit.descriptionLength != 0) shown.append("  ").append(hits_.Description(hit));
     item.Description = NewPanelText(shown);
   }
