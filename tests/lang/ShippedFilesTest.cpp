@@ -111,6 +111,30 @@ TEST_P(ShippedFile, TextsFitTheDialogs) {
     EXPECT_LT(file_.entries[n].size(), 66u) << "message " << n << ": " << file_.entries[n];
 }
 
+// A box shows its buttons side by side on one line, which the host cuts at
+// the screen's edge: the rows of most buttons fit 80 columns ("{ Text }" or
+// "[ Text ]", a blank apart, in a frame of six columns).
+TEST_P(ShippedFile, ButtonRowsFitTheScreen) {
+  const std::vector<std::vector<int>> rows = {
+      {msg::AlreadyThereRestore, msg::AlreadyThereRestoreAll, msg::AlreadyThereSkip, msg::AlreadyThereSkipAll,
+       msg::Cancel},
+      {msg::Retry, msg::RequestConfigure, msg::Cancel},
+      {msg::Retry, msg::StartAVProblemConfigure, msg::Cancel},
+      {msg::CloseQueryPlace, msg::CloseQueryDiscard, msg::Cancel},
+  };
+  for (const std::vector<int>& row : rows) {
+    std::size_t width = 6 + row.size() - 1;
+    std::string shown;
+    for (const int n : row) {
+      std::string text = file_.entries.at(static_cast<std::size_t>(n));
+      std::erase(text, '&');
+      width += text.size() + 4;
+      shown += "[ " + text + " ]";
+    }
+    EXPECT_LE(width, 80u) << shown;
+  }
+}
+
 // Hosts differ in resolving \\ and \" inside entries; the shipped files
 // must read the same either way.
 TEST_P(ShippedFile, ReadsTheSameWithOrWithoutEscapes) {
