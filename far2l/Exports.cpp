@@ -18,6 +18,7 @@
 #include "far2l/EscapeCheck.hpp"
 #include "far2l/Exports.hpp"
 #include "far2l/Records.hpp"
+#include "far2l/ScreenSize.hpp"
 #include "far2l/Text.hpp"
 #include "host/HostText.hpp"
 #include "platform/System.hpp"
@@ -136,6 +137,8 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     ShowPathsWithSlashes(true);
     // far2l owns the terminal's input; Esc stops a long search through it.
     sys::UseEscapeCheck(Far2lEscapeCheck());
+    // Boxes and menus fit far2l's screen, which only far2l can tell.
+    sys::UseScreenInfo(Far2lScreenInfo());
     static PluginStartupInfo product;
     product = MakeProductStartupInfo();
     Murvek_SetStartupInfo(&product);

@@ -1,15 +1,26 @@
 #include "host/MessageLines.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "platform/System.hpp"
 
 namespace {
 
-// A box takes its frame and margins off the screen's width.
+// A box takes its frame and margins off the screen's width, a menu its
+// frame, margins and check mark column.
 constexpr int kBoxOverhead = 16;
+constexpr int kMenuOverhead = 10;
 constexpr int kDefaultScreenWidth = 80;
 constexpr std::size_t kNarrowest = 20;
+
+// The width of the screen the plug-in runs on, when it can be asked.
+std::optional<int> ScreenWidth() {
+  const std::optional<sys::ConsoleInfo> console = sys::GetConsoleScreenBufferInfo();
+  if (!console || console->width <= 0) return std::nullopt;
+  return console->width;
+}
 
 void WrapParagraph(std::string_view line, std::size_t width, std::vector<std::string>& lines) {
   while (line.size() > width) {
@@ -38,9 +49,15 @@ std::size_t MessageLineWidth(int screenWidth) {
   return std::max<std::size_t>(kNarrowest, static_cast<std::size_t>(std::max(0, screenWidth - kBoxOverhead)));
 }
 
-std::size_t MessageLineWidth() {
-  const std::optional<sys::ConsoleInfo> console = sys::GetConsoleScreenBufferInfo();
-  return MessageLineWidth(console && console->width > 0 ? console->width : kDefaultScreenWidth);
+std::size_t MessageLineWidth() { return MessageLineWidth(ScreenWidth().value_or(kDefaultScreenWidth)); }
+
+std::size_t MenuLineWidth(int screenWidth) {
+  return std::max<std::size_t>(kNarrowest, static_cast<std::size_t>(std::max(0, screenWidth - kMenuOverhead)));
+}
+
+std::size_t MenuLineWidth() {
+  const std::optional<int> screen = ScreenWidth();
+  return screen ? MenuLineWidth(*screen) : std::numeric_limits<std::size_t>::max();
 }
 
 std::vector<std::string> WrapMessageText(std::string_view text, std::size_t width) {

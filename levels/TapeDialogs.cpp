@@ -1,5 +1,6 @@
 #include "levels/TapeDialogs.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "levels/RequestArguments.hpp"
@@ -8,6 +9,7 @@
 #include "config/ConfigU.hpp"
 #include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
+#include "host/MessageLines.hpp"
 #include "lang/Msg.hpp"
 
 namespace {
@@ -34,16 +36,18 @@ void RefuseEntry(int reason, const std::string& value, int rule) {
 // A limit's rule, naming the limit.
 std::string LimitRule(int rule, std::size_t limit) { return FormatMsg(rule, {std::to_string(limit)}); }
 
-// A menu line that does not fit the entry shows its start and its end with
-// "..." between: marked as shortened, never taken for another path.
+// A menu line that does not fit the entry, or the screen, shows its start
+// and its end with "..." between: marked as shortened, never taken for
+// another path, and the end of a destination stays in sight.
 template <std::size_t N>
 void SetMenuText(char (&field)[N], const std::string& text) {
-  if (text.size() < N) {
+  const std::size_t width = std::min(N - 1, MenuLineWidth());
+  if (text.size() <= width) {
     CopyToField(field, text);
     return;
   }
   constexpr std::string_view kMark = "...";
-  const std::size_t kept = N - 1 - kMark.size();
+  const std::size_t kept = width - kMark.size();
   const std::size_t head = kept / 2;
   CopyToField(field, text.substr(0, head) + std::string(kMark) + text.substr(text.size() - (kept - head)));
 }

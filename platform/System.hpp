@@ -349,6 +349,12 @@ struct ConsoleInfo {
 // The standard output console's screen buffer; nullopt when standard output
 // is not a console.
 std::optional<ConsoleInfo> GetConsoleScreenBufferInfo();
+
+// POSIX: GetConsoleScreenBufferInfo answers with this from now on (an empty
+// one: back to the terminal's size), for a host that draws its own screen
+// (far2l), which its plug-ins' standard output need not reach. Windows:
+// nothing changes, the console answers itself.
+void UseScreenInfo(std::function<std::optional<ConsoleInfo>()> ask);
 bool SetConsoleCursorPosition(int x, int y);
 // Fills count cells from (x, y) on with a character or an attribute.
 bool FillConsoleOutputCharacter(char ch, DWORD count, int x, int y);

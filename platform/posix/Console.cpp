@@ -45,6 +45,10 @@ std::string ForTerminal(std::string_view text, unsigned codePage) {
   return detail::Convert(text, detail::CharsetName(codePage), "UTF-8");
 }
 
+// The host's own answer to the screen's size, when it gave one.
+std::mutex screenInfoMutex;
+std::function<std::optional<ConsoleInfo>()> screenInfo;
+
 // Terminals cannot report their title reliably: we keep the one we set.
 std::mutex titleMutex;
 std::string currentTitle;
@@ -52,6 +56,10 @@ std::string currentTitle;
 }  // namespace
 
 std::optional<ConsoleInfo> GetConsoleScreenBufferInfo() {
+  {
+    std::lock_guard<std::mutex> lock(screenInfoMutex);
+    if (screenInfo) return screenInfo();
+  }
   auto size = TerminalSize();
   if (!size) return std::nullopt;
   ConsoleInfo info;
@@ -135,6 +143,11 @@ bool EscapePressed() {
 void UseEscapeCheck(std::function<bool()> check) {
   std::lock_guard<std::mutex> lock(escapeMutex);
   escapeCheck = std::move(check);
+}
+
+void UseScreenInfo(std::function<std::optional<ConsoleInfo>()> ask) {
+  std::lock_guard<std::mutex> lock(screenInfoMutex);
+  screenInfo = std::move(ask);
 }
 
 }  // namespace sys

@@ -79,4 +79,6 @@ bool EscapePressed() {
 // The plug-in owns its console's input here.
 void UseEscapeCheck(std::function<bool()>) {}
 
+void UseScreenInfo(std::function<std::optional<ConsoleInfo>()>) {}
+
 }  // namespace sys

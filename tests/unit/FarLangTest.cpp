@@ -336,4 +336,6 @@ TEST(MessageLines, LongLinesBreakAtBlanksOrAfterSeparators) {
   EXPECT_EQ(MessageLineWidth(80), 64u);
   EXPECT_EQ(MessageLineWidth(132), 116u);
   EXPECT_EQ(MessageLineWidth(10), 20u);
+  EXPECT_EQ(MenuLineWidth(80), 70u);
+  EXPECT_EQ(MenuLineWidth(10), 20u);
 }

@@ -4,6 +4,7 @@
 // and language texts with a "%".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -22,6 +23,7 @@
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
+#include "host/MessageLines.hpp"
 #include "levels/RequestRun.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RequestFile.hpp"
@@ -188,7 +190,11 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
                                                   "> <Folder> <DOCS>\r\n"
                                                   "DISMOUNT %s 100%\r\n"}));
   ASSERT_EQ(host.menus.size(), 1u);
-  EXPECT_EQ(FieldText(host.menus[0].items[2].Text), "Put " + folder.Folder() + "\\LONGNA~1.TEX to \\DOCS");
+  // The name in its short form; the line is shortened in its middle when
+  // the folder is deep.
+  const std::string putLine = FieldText(host.menus[0].items[2].Text);
+  EXPECT_TRUE(putLine.starts_with("Put ")) << putLine;
+  EXPECT_TRUE(putLine.ends_with("\\LONGNA~1.TEX to \\DOCS")) << putLine;
   EXPECT_EQ(level->PendingCount(), 0);
 }
 
@@ -243,15 +249,18 @@ TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepN
   EXPECT_TRUE(kept.CustomColumnData == nullptr);
   EXPECT_EQ(int{kept.CustomColumnNumber}, 0);
 
-  // A menu line too long for its entry shows its start and its end, marked.
+  // A menu line too long for the screen shows its start and its end, marked.
   host.menuAnswers = {-1};
   EXPECT_FALSE(level->PlaceRequest());
   ASSERT_EQ(host.menus.size(), 1u);
   const std::string line = "Make folder in \\: " + std::string(255, 'K');
   const std::string shown = FieldText(host.menus[0].items[0].Text);
-  EXPECT_EQ(shown, line.substr(0, 62) + "..." + line.substr(line.size() - 62));
-  EXPECT_EQ(shown.size(), 127u);
-  EXPECT_EQ(FieldText(host.menus[0].items[1].Text), "Put " + folder.Folder() + "\\A.TXT to \\");
+  // The entry holds 127 bytes; a screen that can be asked may hold fewer.
+  const std::size_t width = std::min<std::size_t>(127, MenuLineWidth());
+  const std::size_t head = (width - 3) / 2;
+  EXPECT_EQ(shown, line.substr(0, head) + "..." + line.substr(line.size() - (width - 3 - head)));
+  EXPECT_EQ(shown.size(), width);
+  EXPECT_TRUE(FieldText(host.menus[0].items[1].Text).ends_with("\\A.TXT to \\"));
   EXPECT_EQ(host.menus[0].items[1].Selected, 1);
   EXPECT_EQ(host.menus[0].items[0].Selected, 0);
   EXPECT_TRUE(Requests().empty());
