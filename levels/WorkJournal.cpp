@@ -35,7 +35,7 @@ std::string SetAside(const std::string& journal) {
       case sys::NewName::Made:
         return target;
       case sys::NewName::Taken:
-        target = Beside(journal, "." + std::to_string(n) + ".bad");
+        target = Beside(journal, std::string(".").append(std::to_string(n)).append(".bad"));
         break;
       case sys::NewName::Failed:
         return journal;
