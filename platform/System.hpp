@@ -355,6 +355,7 @@ std::optional<ConsoleInfo> GetConsoleScreenBufferInfo();
 // (far2l), which its plug-ins' standard output need not reach. Windows:
 // nothing changes, the console answers itself.
 void UseScreenInfo(std::function<std::optional<ConsoleInfo>()> ask);
+
 bool SetConsoleCursorPosition(int x, int y);
 // Fills count cells from (x, y) on with a character or an attribute.
 bool FillConsoleOutputCharacter(char ch, DWORD count, int x, int y);
