@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "bench/ProcessMemory.hpp"
-#include "levels/CatalogueIndex.hpp"
-#include "levels/LibrarySearch.hpp"
-#include "levels/SearchQuery.hpp"
+#include "library/catalogue/CatalogueIndex.hpp"
+#include "library/search/LibrarySearch.hpp"
+#include "library/search/SearchQuery.hpp"
 #include "platform/System.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/SearchHits.hpp"
+#include "library/search/SearchHits.hpp"
 
 // The tape names of a library's catalogue files.
 std::vector<std::string> TapeNamesIn(const std::vector<std::string>& files);

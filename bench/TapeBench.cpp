@@ -31,7 +31,7 @@
 #include "bench/SearchFigures.hpp"
 #include "bench/Walks.hpp"
 #include "config/ConfigU.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "levels/panels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
 #include "tests/unit/FakeHost.hpp"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "levels/PanelItemArray.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "levels/panels/TapeLevelU.hpp"
+#include "library/catalogue/CatalogueWalk.hpp"
 #include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
 #include "tools/mktdr/TdrWriter.hpp"

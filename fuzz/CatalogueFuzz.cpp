@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "levels/Catalogue.hpp"
-#include "levels/CatalogueFigures.hpp"
-#include "levels/CatalogueSearch.hpp"
+#include "library/catalogue/Catalogue.hpp"
+#include "library/catalogue/CatalogueFigures.hpp"
+#include "library/search/CatalogueSearch.hpp"
 #include "platform/System.hpp"
 #include "tests/support/ReferenceWalk.hpp"
 

@@ -7,8 +7,8 @@
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
 #include "lang/Msg.hpp"
-#include "levels/RootLevelU.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "levels/panels/RootLevelU.hpp"
+#include "levels/panels/TapeLevelU.hpp"
 
 TLevelMakers ProductLevelMakers() {
   return {

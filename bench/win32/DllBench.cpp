@@ -20,8 +20,8 @@
 
 #include "bench/Walks.hpp"
 #include "bench/win32/ProcessCalls.hpp"
-#include "levels/Catalogue.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "library/catalogue/Catalogue.hpp"
+#include "levels/panels/TapeLevelU.hpp"
 #include "platform/System.hpp"
 #include "plugin/PluginU.hpp"
 #include "tests/unit/FakeHost.hpp"

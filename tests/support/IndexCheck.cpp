@@ -4,7 +4,7 @@
 
 #include "config/ConfigU.hpp"
 #include "levels/LevelU.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "levels/panels/TapeLevelU.hpp"
 #include "tests/support/ReferenceWalk.hpp"
 
 refwalk::Position PositionOf(const TTapeLevel& level) {

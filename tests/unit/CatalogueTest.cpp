@@ -9,10 +9,10 @@
 #include <unistd.h>
 #endif
 
-#include "levels/Catalogue.hpp"
+#include "library/catalogue/Catalogue.hpp"
 
 #include "host/Failure.hpp"
-#include "levels/FileSizeSums.hpp"
+#include "library/catalogue/FileSizeSums.hpp"
 #include "levels/LevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "lang/Msg.hpp"
-#include "levels/FindDialog.hpp"
-#include "levels/HitsList.hpp"
-#include "levels/SearchBounds.hpp"
+#include "levels/dialogs/FindDialog.hpp"
+#include "library/search/HitsList.hpp"
+#include "library/search/SearchBounds.hpp"
 #include "platform/System.hpp"
 #include "tests/support/CatalogueFiles.hpp"
 #include "tests/unit/FakeHost.hpp"

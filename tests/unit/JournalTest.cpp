@@ -9,8 +9,8 @@
 
 #include "config/ConfigU.hpp"
 #include "host/HostText.hpp"
-#include "levels/JournalText.hpp"
-#include "levels/WorkJournal.hpp"
+#include "library/work/JournalText.hpp"
+#include "library/work/WorkJournal.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TempFolder.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "levels/CatalogueSearch.hpp"
-#include "levels/LibrarySearch.hpp"
+#include "library/search/CatalogueSearch.hpp"
+#include "library/search/LibrarySearch.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
 namespace {

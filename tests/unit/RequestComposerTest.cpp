@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/HostText.hpp"
-#include "levels/RequestComposer.hpp"
+#include "library/work/RequestComposer.hpp"
 
 namespace {
 

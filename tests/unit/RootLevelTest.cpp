@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/Failure.hpp"
-#include "levels/RootLevelU.hpp"
+#include "levels/panels/RootLevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/ConfigU.hpp"
-#include "levels/TapeLevelU.hpp"
+#include "levels/panels/TapeLevelU.hpp"
 #include "plugin/PluginU.hpp"
 #include "tests/support/CatalogueFiles.hpp"
 #include "tests/support/ReferenceWalk.hpp"

@@ -8,7 +8,7 @@
 #include "host/Failure.hpp"
 #include "host/HostText.hpp"
 #include "lang/Msg.hpp"
-#include "levels/RootLevelU.hpp"
+#include "levels/panels/RootLevelU.hpp"
 #include "platform/System.hpp"
 #include "tests/support/IndexCheck.hpp"
 #include "tests/unit/TapeFixture.hpp"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/HostText.hpp"
-#include "levels/RootLevelU.hpp"
+#include "levels/panels/RootLevelU.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "levels/PendingWork.hpp"
-#include "levels/RequestArguments.hpp"
-#include "levels/WorkAcceptance.hpp"
+#include "library/work/PendingWork.hpp"
+#include "library/work/RequestArguments.hpp"
+#include "library/work/WorkAcceptance.hpp"
 
 namespace {
 

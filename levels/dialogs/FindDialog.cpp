@@ -1,0 +1,124 @@
+#include "levels/dialogs/FindDialog.hpp"
+
+#include <chrono>
+
+#include "host/FARLang.hpp"
+#include "host/MessageLines.hpp"
+#include "lang/Msg.hpp"
+#include "library/search/SearchBounds.hpp"
+#include "platform/System.hpp"
+
+namespace {
+
+std::uint64_t NowMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// The box appears after this long, and is drawn again this often.
+constexpr std::uint64_t kQuietMs = 500;
+constexpr std::uint64_t kRedrawMs = 200;
+
+void ShowBadValue(const std::string& text) {
+  FarMessage(FMSG_WARNING, nullptr, {int{msg::FindMenuLine}, int{msg::FindBadValue}, text, int{msg::Ok}}, 1);
+}
+
+}  // namespace
+
+bool AskFind(FindRequest& request, bool offerSelected) {
+  SearchQuery& query = request.query;
+  std::string text = query.text, sizeFrom, sizeTo, dateFrom, dateTo;
+  bool names = (query.places & kSearchNames) != 0, folders = (query.places & kSearchFolders) != 0,
+       descriptions = (query.places & kSearchDescriptions) != 0, matchCase = !query.ignoreCase,
+       selectedOnly = offerSelected && request.selectedOnly;
+  for (;;) {
+    const FarValues dialog = {
+        // clang-format off
+        DI_DOUBLEBOX, 3,  1,  72, kNoFocus, kOff,               0,            int{msg::FindMenuLine},
+        DI_TEXT,      5,  2,  0,  kNoFocus, kOff,               0,            int{msg::FindText},
+        DI_EDIT,      5,  3,  70, kFocus,   "MURVEK-FindText",  kHistoryEdit, &text,
+        DI_TEXT,      5,  4,  0,  kNoFocus, kOff,               kSeparator,   nullptr,
+        DI_CHECKBOX,  5,  5,  0,  kNoFocus, &names,             0,            int{msg::FindInNames},
+        DI_CHECKBOX,  5,  6,  0,  kNoFocus, &folders,           0,            int{msg::FindInFolders},
+        DI_CHECKBOX,  5,  7,  0,  kNoFocus, &descriptions,      0,            int{msg::FindInDescriptions},
+        DI_CHECKBOX,  5,  8,  0,  kNoFocus, &matchCase,         0,            int{msg::FindMatchCase},
+        DI_TEXT,      5,  9,  0,  kNoFocus, kOff,               kSeparator,   nullptr,
+        DI_TEXT,      5,  10, 0,  kNoFocus, kOff,               0,            int{msg::FindSizeRange},
+        DI_EDIT,      38, 10, 53, kNoFocus, nullptr,            0,            &sizeFrom,
+        DI_EDIT,      56, 10, 70, kNoFocus, nullptr,            0,            &sizeTo,
+        DI_TEXT,      5,  11, 0,  kNoFocus, kOff,               0,            int{msg::FindDateRange},
+        DI_EDIT,      38, 11, 53, kNoFocus, nullptr,            0,            &dateFrom,
+        DI_EDIT,      56, 11, 70, kNoFocus, nullptr,            0,            &dateTo,
+        DI_CHECKBOX,  5,  12, 0,  kNoFocus, &selectedOnly,      0,            int{msg::FindSelectedOnly},
+        DI_TEXT,      5,  13, 0,  kNoFocus, kOff,               kSeparator,   nullptr,
+        DI_BUTTON,    0,  14, 0,  kNoFocus, kOff,               kButtonRow,   int{msg::FindButton},
+        DI_BUTTON,    0,  14, 0,  kNoFocus, kOff,               kButtonRow,   int{msg::Cancel},
+        // clang-format on
+    };
+    if (!FarDialog(nullptr, dialog)) return false;
+    const ParsedBound<std::uint64_t> minSize = ParseSizeBound(sizeFrom), maxSize = ParseSizeBound(sizeTo);
+    const ParsedBound<std::uint16_t> fromDate = ParseDateBound(dateFrom), toDate = ParseDateBound(dateTo);
+    const std::string* bad = !minSize.valid    ? &sizeFrom
+                             : !maxSize.valid  ? &sizeTo
+                             : !fromDate.valid ? &dateFrom
+                             : !toDate.valid   ? &dateTo
+                                               : nullptr;
+    if (bad != nullptr) {
+      ShowBadValue(*bad);
+      continue;
+    }
+    query.text = text;
+    query.places =
+        (names ? kSearchNames : 0u) | (folders ? kSearchFolders : 0u) | (descriptions ? kSearchDescriptions : 0u);
+    query.ignoreCase = !matchCase;
+    query.minSize = minSize.bound;
+    query.maxSize = maxSize.bound;
+    query.fromDate = fromDate.bound;
+    query.toDate = toDate.bound;
+    request.selectedOnly = offerSelected && selectedOnly;
+    // No place or no word asks for nothing: the dialog stays.
+    if (query.places == 0 || !SearchMatcher(query).HasWords()) continue;
+    return true;
+  }
+}
+
+SearchProgressBox::SearchProgressBox(std::function<std::uint64_t()> clock, std::function<bool()> escape)
+    : clock_(clock ? std::move(clock) : NowMs),
+      escape_(escape ? std::move(escape) : sys::EscapePressed),
+      start_(clock_()) {}
+
+bool SearchProgressBox::Update(const SearchProgress& progress) {
+  if (escape_()) return false;
+  const std::uint64_t now = clock_();
+  if (now - start_ < kQuietMs || (shown_ && now - *shown_ < kRedrawMs)) return true;
+  shown_ = now;
+  FarMessage(0, nullptr,
+             {int{msg::FindMenuLine},
+              FormatMsg(msg::SearchProgressTape,
+                        {std::to_string(progress.tape), std::to_string(progress.tapes), progress.tapeName}),
+              FormatMsg(msg::SearchProgressHits, {std::to_string(progress.hits)})},
+             0);
+  return true;
+}
+
+void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures) {
+  if (failures.empty()) return;
+  // A box of a screen's height, each reason wrapped to the screen's width:
+  // the tapes that do not fit are summed up by their count.
+  constexpr std::size_t kShownLines = 12;
+  FarValues box;
+  box.emplace_back(int{msg::FindMenuLine});
+  box.emplace_back(int{msg::FoundUnreadable});
+  std::size_t shown = 0;
+  for (std::size_t lines = 0; shown < failures.size(); ++shown) {
+    const std::vector<std::string> wrapped =
+        WrapMessageText(failures[shown].tape + ": " + failures[shown].reason, MessageLineWidth());
+    if (shown > 0 && lines + wrapped.size() > kShownLines) break;
+    lines += wrapped.size();
+    for (const std::string& line : wrapped) box.emplace_back(line);
+  }
+  if (shown < failures.size()) box.emplace_back("... +" + std::to_string(failures.size() - shown));
+  box.emplace_back(int{msg::Ok});
+  FarMessage(FMSG_WARNING, nullptr, box, 1);
+}

@@ -1,0 +1,55 @@
+// Placing a request: the pending work of a tape is composed into a request
+// and written to the temporary folder (run at once by the command tool) or
+// to the shared request folder (for the tape drive's machine).
+#include <string>
+
+#include "common/Common.hpp"
+#include "config/ConfigU.hpp"
+#include "config/DriveLetterRules.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
+#include "levels/RequestRun.hpp"
+#include "library/work/RequestComposer.hpp"
+#include "library/work/RequestFile.hpp"
+#include "levels/dialogs/TapeDialogs.hpp"
+#include "levels/panels/TapeLevelU.hpp"
+#include "platform/System.hpp"
+
+RequestFormats TTapeLevel::RequestPatterns() {
+  return {GetMsg(msg::RequestGetDirectory), GetMsg(msg::RequestGetFile),    GetMsg(msg::RequestPutDirectory),
+          GetMsg(msg::RequestPutFile),      GetMsg(msg::RequestMakeFolder), GetMsg(msg::RequestDismount)};
+}
+
+bool TTapeLevel::PlaceRequest() {
+  if (PendingCount() == 0) return false;
+  if (!ConfirmRequest(tapeName_, work_)) return false;
+  return SubmitRequest();
+}
+
+bool TTapeLevel::SubmitRequest() {
+  std::string folder = Settings.SituatedLocally ? sys::GetTempPath() : Settings.RequestFolder;
+  while (!DirectoryExists(folder)) {
+    if (!RetryMissingFolder(folder)) return false;
+  }
+  AddBackslash(folder);
+  const std::string path = FreeRequestName(folder, RequestBaseName(Settings.SituatedLocally));
+
+  // Composed before anything is written: a value no request can carry is
+  // no write failure, and writing again would not mend it.
+  const ComposedRequest request = ComposeRequest(work_, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  if (request.fault) {
+    ShowComposingFault(*request.fault);
+    return false;
+  }
+  RequestWrite write;
+  while (!(write = WriteRequestFile(path, request.bytes)).written) {
+    if (!RetryUnwritableFile(write.path)) return false;
+  }
+
+  // The tool records its work in the catalogue, also when it stops early.
+  if (Settings.SituatedLocally && !RunRequest(&plugin_, write.path, [this] { RereadAfterRequest(); })) {
+    return false;
+  }
+  ClearPending();
+  return true;
+}
