@@ -227,9 +227,21 @@ enum Msg : unsigned short {
   KeySaveList = 272,
   ListWritten = 273,
   ListNotWritten = 274,
+
+  // The catalogues the list of tapes leaves out; left journals offered in
+  // one box, work handed to the tool; a tool still running in the
+  // background; hits on a CD; a journal that cannot be removed
+  CataloguesNotListed = 275,
+  LeftWorkEntry = 276,
+  LeftWorkHanded = 277,
+  ToolStillRuns = 278,
+  ToolStillRunsNothing = 279,
+  CDHitsTitle = 280,
+  CDHitsLine = 281,
+  JournalNotRemoved = 282,
 };
 
-inline constexpr int kCount = 275;
+inline constexpr int kCount = 283;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

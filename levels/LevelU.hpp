@@ -45,6 +45,9 @@ class TTopLevel : public TLevel {
   // The slot of a listed tape (names compared ignoring case); nullptr when
   // no such tape is listed.
   virtual std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) = 0;
+  // Makes the level of a listed tape that has none (at its root, not
+  // shown); false when the instance is to make it.
+  virtual bool MakeTapeLevel(const std::string&, int) { return false; }
   // Asks for a search through the tapes (its text filled in) and shows the
   // hits.
   virtual void FindInTapes(const std::string&) {}

@@ -99,21 +99,25 @@ std::string RequestArgument(const std::string& path, const std::string& shortPat
   return "@" + (blank && !shortPath.empty() ? shortPath : path);
 }
 
-bool RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun) {
+RunEnd RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun,
+                  const std::function<void()>& done) {
   RequestFile request(requestPath);
   for (;;) {
     const ToolEnd end = RunOnce(plugin, requestPath, afterRun);
     switch (JudgeToolEnd(end)) {
       case ToolOutcome::Done:
+        // The work is cleared before the box: a host that ends while it is
+        // up must not offer the work again.
+        if (done) done();
         FarMessage(0, "AVOK", {int{msg::AVOkTitle}, int{msg::AVOkLine}, int{msg::Ok}}, 1);
-        return true;
+        return RunEnd::Done;
       case ToolOutcome::ToolError: {
         const int button = FarMessage(FMSG_WARNING, "AVError",
                                       {int{msg::AVErrorTitle}, int{msg::AVErrorLine}, ExitCodeMessage(end.code),
                                        int{msg::Retry}, int{msg::Cancel}},
                                       2);
         if (button == 0) continue;
-        return false;
+        return RunEnd::NotDone;
       }
       case ToolOutcome::NotRun: {
         const int button = FarMessage(FMSG_WARNING, "StartAVProblem",
@@ -122,19 +126,19 @@ bool RunRequest(TInstance* plugin, const std::string& requestPath, const std::fu
                                       3);
         if (button == 0) continue;
         if (button == 1) ConfigureItem(1);
-        return false;
+        return RunEnd::NotDone;
       }
       case ToolOutcome::Abnormal:
         if (RetryAfterBrokenRun(FormatMsg(msg::AVAbnormalLine, {HexCode(end.code)}))) continue;
-        return false;
+        return RunEnd::NotDone;
       case ToolOutcome::Stopped:
         if (RetryAfterBrokenRun(GetMsg(msg::AVStoppedLine))) continue;
-        return false;
+        return RunEnd::NotDone;
       case ToolOutcome::StillRunning:
         // A second run would start another copy on the same request.
         request.Keep();
         ShowStillRunning(requestPath);
-        return false;
+        return RunEnd::InBackground;
     }
   }
 }

@@ -31,8 +31,13 @@ int ExitCodeMessage(DWORD exitCode);
 // tool takes the rest of its command line as it is, without quotes.
 std::string RequestArgument(const std::string& path, const std::string& shortPath);
 
+// How a run of the request ended for the work: carried out, still queued,
+// or with the tool that still runs in the background.
+enum class RunEnd { Done, NotDone, InBackground };
+
 // Runs the command tool on the request file until it succeeds or the user
 // stops retrying; after every run afterRun sees what the tool left and the
-// instance's panels are refreshed. Deletes the request file unless the tool
-// still runs with it. True when the tool reported success.
-bool RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {});
+// instance's panels are refreshed; done runs on success before it is
+// reported. Deletes the request file unless the tool still runs with it.
+RunEnd RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {},
+                  const std::function<void()>& done = {});

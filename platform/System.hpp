@@ -174,15 +174,20 @@ struct FindRecord {
 // any of hidden, system, volume or directory that the mask lacks. "." and
 // ".." are never returned. A missing folder gives an empty list. On POSIX
 // an entry whose name the OEM code page cannot hold is skipped: no path of
-// the product could name it.
-std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask);
+// the product could name it; unnamed, when given, receives such names that
+// match the pattern, each letter the page lacks shown as '?'.
+std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask,
+                                  std::vector<std::string>* unnamed = nullptr);
+
+// Whether the file system takes two names that differ only in letter case
+// for the same entry: Windows does, POSIX does not.
+bool FileNamesIgnoreCase();
 
 // The name, as a folder search lists it, of the entry that opening this
 // path reaches; nullopt when it reaches none, or (POSIX) when the OEM code
 // page cannot hold its name. On POSIX some listed names are
-// reached by no path built from them: a name holding a backslash, a name
-// that others equal ignoring case, a name whose non-ASCII letters differ
-// from the ones asked for.
+// reached by no path built from them: a name holding a backslash, or a name
+// that others equal ignoring case (letters of the OEM code page).
 std::optional<std::string> GetEntryName(const std::string& path);
 
 // ---- Code pages ------------------------------------------------------------
@@ -207,6 +212,9 @@ bool CanUseOemCodePage(unsigned page);
 // speaks UTF-8 and keeps tables of its own; nullopt when the page is
 // unknown or leaves a byte of the text undefined.
 std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text);
+// A text of one single-byte code page in another; nullopt when a byte is
+// undefined in the first or its character missing in the second.
+std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::string_view text);
 // An OEM text as this system's text files hold it: unchanged on Windows,
 // UTF-8 on POSIX (bytes the code page leaves undefined kept as they are).
 std::string OemToTextFile(std::string_view oem);

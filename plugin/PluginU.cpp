@@ -9,6 +9,7 @@
 #include "lang/Msg.hpp"
 #include "levels/panels/RootLevelU.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "library/Library.hpp"
 
 TLevelMakers ProductLevelMakers() {
   return {
@@ -35,7 +36,8 @@ namespace {
 
 // A new level starts at its root, whatever it is asked for next.
 void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, TInstance& instance, int opMode) {
-  std::unique_ptr<TLevel> made = LevelMakers().TapeLevel(Settings.TapesDirectory + "\\" + tapeName + ".TDR", instance);
+  std::unique_ptr<TLevel> made =
+      LevelMakers().TapeLevel(Library(Settings.TapesDirectory).CataloguePath(tapeName), instance);
   made->SetDirectory("", opMode);
   slot = std::move(made);
 }
@@ -114,7 +116,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
   if (tapeLevel == nullptr) return false;
   if (!*tapeLevel) {
-    MakeTapeLevel(*tapeLevel, tapeName, *this, opMode);
+    if (!RootLevel->MakeTapeLevel(tapeName, opMode)) MakeTapeLevel(*tapeLevel, tapeName, *this, opMode);
   } else if (tapeLevel->get() != CurrentLevel) {
     (*tapeLevel)->Enter(opMode);
   }
@@ -191,7 +193,7 @@ TLevel* TPlugin::TapeLevelOf(const std::string& tapeName) {
   std::unique_ptr<TLevel>* slot = RootLevel->FindTape(tapeName);
   if (slot == nullptr) return nullptr;
   if (!*slot) {
-    MakeTapeLevel(*slot, OemUpperCase(tapeName), *this, 0);
+    if (!RootLevel->MakeTapeLevel(OemUpperCase(tapeName), 0)) MakeTapeLevel(*slot, OemUpperCase(tapeName), *this, 0);
     // Not shown: without queued work it holds no catalogue.
     (*slot)->Leave();
   }

@@ -103,13 +103,17 @@ bool SearchProgressBox::Update(const SearchProgress& progress) {
 }
 
 void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures) {
+  ShowCatalogues(msg::FindMenuLine, msg::FoundUnreadable, failures);
+}
+
+void ShowCatalogues(int title, int headline, const std::vector<SearchFailure>& failures) {
   if (failures.empty()) return;
   // A box of a screen's height, each reason wrapped to the screen's width:
   // the tapes that do not fit are summed up by their count.
   constexpr std::size_t kShownLines = 12;
   FarValues box;
-  box.emplace_back(int{msg::FindMenuLine});
-  box.emplace_back(int{msg::FoundUnreadable});
+  box.emplace_back(title);
+  box.emplace_back(headline);
   std::size_t shown = 0;
   for (std::size_t lines = 0; shown < failures.size(); ++shown) {
     const std::vector<std::string> wrapped =

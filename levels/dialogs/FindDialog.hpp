@@ -40,3 +40,6 @@ class SearchProgressBox {
 
 // The catalogues that could not be read, each with why.
 void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures);
+// A box of catalogues, each with why, under a title and a headline (message
+// numbers); nothing when there are none.
+void ShowCatalogues(int title, int headline, const std::vector<SearchFailure>& failures);

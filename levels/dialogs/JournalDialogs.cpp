@@ -1,23 +1,32 @@
 #include "levels/dialogs/JournalDialogs.hpp"
 
+#include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 
-LeftWorkAnswer AskAboutLeftWork(const std::string& tapeName, int entries) {
-  const int button =
-      FarMessage(FMSG_WARNING, nullptr,
-                 {int{msg::LeftWorkTitle}, FormatMsg(msg::LeftWorkLine, {tapeName, std::to_string(entries)}),
-                  int{msg::LeftWorkWhy}, int{msg::LeftWorkKeep}, int{msg::LeftWorkDrop}},
-                 2);
-  switch (button) {
-    case 0:
-      return LeftWorkAnswer::Keep;
-    case 1:
-      return LeftWorkAnswer::Drop;
-    default:
-      return LeftWorkAnswer::Later;
+LeftWorkAnswer AskAboutLeftWork(const std::vector<LeftJournal>& journals) {
+  constexpr std::size_t kShownJournals = 8;
+  FarValues box;
+  box.emplace_back(int{msg::LeftWorkTitle});
+  bool handed = false;
+  for (std::size_t i = 0; i < journals.size() && i < kShownJournals; ++i) {
+    const JournalContent& content = journals[i].content;
+    box.emplace_back(
+        FormatMsg(msg::LeftWorkEntry, {TapeNameOf(content.catalogue), std::to_string(content.work.Count())}));
+    if (content.handed) {
+      handed = true;
+      box.emplace_back(FormatMsg(msg::LeftWorkHanded, {ScreenPath(content.handed->request), content.handed->at}));
+    }
   }
+  if (journals.size() > kShownJournals) box.emplace_back("... +" + std::to_string(journals.size() - kShownJournals));
+  for (std::size_t i = kShownJournals; i < journals.size(); ++i) handed = handed || journals[i].content.handed;
+  box.emplace_back(int{msg::LeftWorkWhy});
+  box.emplace_back(handed ? int{msg::LeftWorkDrop} : int{msg::LeftWorkKeep});
+  box.emplace_back(handed ? int{msg::LeftWorkKeep} : int{msg::LeftWorkDrop});
+  const int button = FarMessage(FMSG_WARNING, nullptr, box, 2);
+  if (button < 0) return LeftWorkAnswer::Later;
+  return (button == 0) != handed ? LeftWorkAnswer::Keep : LeftWorkAnswer::Drop;
 }
 
 void ShowDamagedJournal(const DamagedJournal& damaged) {
@@ -29,5 +38,12 @@ void ShowDamagedJournal(const DamagedJournal& damaged) {
 
 void ShowUnwritableJournal(const std::string& path) {
   FarMessage(FMSG_WARNING, nullptr,
-             {int{msg::LeftWorkTitle}, int{msg::JournalUnwritable}, ScreenPath(path), int{msg::Ok}}, 1);
+             {int{msg::PluginsMenuLine}, int{msg::JournalUnwritable}, ScreenPath(path), int{msg::Ok}}, 1);
+}
+
+void ShowUnremovedJournals(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    FarMessage(FMSG_WARNING, nullptr,
+               {int{msg::PluginsMenuLine}, int{msg::JournalNotRemoved}, ScreenPath(path), int{msg::Ok}}, 1);
+  }
 }

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "library/work/WorkJournal.hpp"
 
-// The offer of work a host left queued: Keep, Drop, or neither for now
-// (Esc: it is offered again later).
+// The offer of work hosts left queued, every journal in one box (its tape,
+// its number of entries, and where it was handed on): Keep, Drop, or
+// neither for now (Esc: it is offered again later). Drop comes first when
+// some work was handed to the tool already: carried out twice, a put
+// writes the tape twice.
 enum class LeftWorkAnswer { Keep, Drop, Later };
-LeftWorkAnswer AskAboutLeftWork(const std::string& tapeName, int entries);
+LeftWorkAnswer AskAboutLeftWork(const std::vector<LeftJournal>& journals);
 
 void ShowDamagedJournal(const DamagedJournal& damaged);
 void ShowUnwritableJournal(const std::string& path);
+// Journals whose work is kept elsewhere (or dropped) but whose files stay.
+void ShowUnremovedJournals(const std::vector<std::string>& paths);

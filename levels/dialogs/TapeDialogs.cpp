@@ -258,3 +258,24 @@ void ShowNoDescription(const std::string& name) {
   FarMessage(FMSG_WARNING, "CtrlZProblem",
              {int{msg::NoDescriptionTitle}, FormatMsg(msg::NoDescriptionLine, {name}), int{msg::Ok}}, 1);
 }
+
+void ShowKeptWorkRefused(const std::string&, const std::vector<Refusal>& refused, int) {
+  // Work queued already is taken once without a word; a refused entry is
+  // named as queuing names it.
+  if (!refused.empty()) ShowRefusal(refused.front());
+}
+
+void ShowToolStillRuns(const std::string& request) {
+  FarMessage(FMSG_WARNING, "AVError",
+             {int{msg::AVBackgroundTitle}, FormatMsg(msg::ToolStillRuns, {ScreenPath(request)}),
+              int{msg::ToolStillRunsNothing}, int{msg::Ok}},
+             1);
+}
+
+void ShowCDHits(const std::vector<std::string>& cds) {
+  FarValues box{int{msg::CDHitsTitle}, int{msg::CDHitsLine}};
+  std::string drive = Settings.CDDrive;
+  for (const std::string& cd : cds) box.emplace_back(cd + ": " + ScreenPath(drive));
+  box.emplace_back(int{msg::Ok});
+  FarMessage(FMSG_WARNING, nullptr, box, 1);
+}

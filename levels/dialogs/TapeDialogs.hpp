@@ -23,6 +23,13 @@ void ShowCannotView();
 // Work queued already, by the names of its items: nothing of it was added
 // again.
 void ShowAlreadyQueued(const std::vector<std::string>& names);
+// Entries of left work that queuing would refuse are left out: the first
+// one is named with why.
+void ShowKeptWorkRefused(const std::string& tapeName, const std::vector<Refusal>& refused, int repeated);
+// F2 or the close question while a tool still runs with this tape's work.
+void ShowToolStillRuns(const std::string& request);
+// F5 on hits of CDs: their files are copied from the CD drive.
+void ShowCDHits(const std::vector<std::string>& cds);
 // A get into a local folder that holds an item of its name already (a file
 // or another queued get): the path, and what the user chose.
 enum class AlreadyThereAnswer { Restore, RestoreAll, Skip, SkipAll, Cancel };

@@ -172,23 +172,36 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
     const std::string folder(hits_.Folder(hit.folder));
     byTape[hits_.tapes[hit.tape]][folder.empty() ? folder : folder + "\\"].push_back(ItemOf(selected.UserData));
   }
+  // One copy: its answers hold across tapes, a tape that cannot be read is
+  // named and the others are still queued. A CD's files are real files:
+  // they are copied from the CD, never asked of the tape drive.
   bool queued = false;
+  GetsSession session;
+  std::vector<std::string> cds;
   for (const auto& [tapeName, folders] : byTape) {
-    auto* tape = dynamic_cast<TTapeLevel*>(plugin_.TapeLevelOf(tapeName));
+    if (session.cancelled) break;
+    if (root_.IsCDTape(tapeName)) {
+      cds.push_back(tapeName);
+      continue;
+    }
+    TTapeLevel* tape = root_.TapeOf(tapeName);
     if (tape == nullptr) continue;
     for (const auto& [tapeDir, items] : folders) {
-      if (tape->QueueGets(items, tapeDir, destination)) queued = true;
+      if (tape->QueueGets(items, tapeDir, destination, session)) queued = true;
     }
   }
+  if (!cds.empty()) ShowCDHits(cds);
   if (queued) RefreshBothPanels(plugin_.PanelHandle());
   return queued;
 }
 
 void TFoundLevel::PlaceRequests() {
-  // The list of tapes is sorted by name: each cassette is asked for once.
+  // The list of tapes is sorted by name: each cassette is asked for once;
+  // a request not placed (Esc at its menu, a failure) ends the round.
   for (const auto& [name, tape] : root_.Tapes) {
-    auto* level = dynamic_cast<TTapeLevel*>(tape->TapeLevel.get());
-    if (level != nullptr && level->PendingCount() > 0) level->PlaceRequest();
+    TTapeLevel* level = tape->Tape;
+    if (level == nullptr || level->PendingCount() == 0 || tape->IsCD) continue;
+    if (!level->PlaceRequest()) break;
   }
   RefreshBothPanels(plugin_.PanelHandle());
 }

@@ -14,9 +14,9 @@
 #include "levels/panels/FoundLevel.hpp"
 #include "levels/Instance.hpp"
 #include "levels/dialogs/JournalDialogs.hpp"
-#include "levels/panels/TapeLevelU.hpp"
 #include "levels/PanelItemArray.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "library/Library.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -36,10 +36,6 @@ void FillKeyBar() {
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
 }
 
-// Catalogue files are found whatever their read-only, hidden, system and
-// archive attributes; folders are not.
-constexpr DWORD kCatalogueSearchMask = 0x2F;
-
 FAR_FIND_DATA TapeFolderRecord(const sys::FindRecord& found, const std::string& tapeName) {
   FAR_FIND_DATA data{};
   data.dwFileAttributes = found.attributes | sys::kAttrDirectory;
@@ -50,27 +46,6 @@ FAR_FIND_DATA TapeFolderRecord(const sys::FindRecord& found, const std::string& 
   data.nFileSizeLow = static_cast<DWORD>(found.size & 0xFFFFFFFFu);
   CopyToField(data.cFileName, tapeName);
   return data;
-}
-
-// Entering a tape opens TapesDirectory\<tape name>.TDR. Only a file that
-// this path reaches is listed: on POSIX a name may hold a backslash or a
-// colon, differ from another only in letter case, or hold letters that
-// upper-casing changes, and then the path reaches another file or none.
-bool OpensAsTape(const std::string& fileName, const std::string& tapeName) {
-  const std::string_view name(fileName);
-  if (name.size() == tapeName.size() + 4 && name.starts_with(tapeName) && name.ends_with(".TDR")) return true;
-  return sys::GetEntryName(Settings.TapesDirectory + "\\" + tapeName + ".TDR") == fileName;
-}
-
-// The first eight bytes of a name as a number that orders as the bytes do
-// (unsigned, shorter names padded with zero): most comparisons of the sort
-// end here.
-std::uint64_t OrderKey(const std::string& name) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-  }
-  return key;
 }
 
 bool NameBefore(const std::pair<std::string, std::unique_ptr<TTapeItem>>& entry, const std::string& name) {
@@ -89,19 +64,23 @@ TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
 }
 
 TRootLevel::TapeList TRootLevel::FindTapes() {
+  LibraryListing listing = TheLibrary().ReadTapes();
   TapeList found;
-  const std::vector<sys::FindRecord> foundFiles =
-      sys::FindFiles(Settings.TapesDirectory + "\\*.TDR", kCatalogueSearchMask);
-  found.reserve(foundFiles.size());
-  for (const sys::FindRecord& file : foundFiles) {
-    if ((file.attributes & sys::kAttrDirectory) != 0) continue;
-    const std::string tapeName = TapeNameOf(file.name);
-    if (!OpensAsTape(file.name, tapeName)) continue;
-    found.emplace_back(tapeName, std::make_unique<TTapeItem>(TapeFolderRecord(file, tapeName)));
+  found.reserve(listing.tapes.size());
+  for (const ListedTape& tape : listing.tapes) {
+    found.emplace_back(tape.name, std::make_unique<TTapeItem>(TapeFolderRecord(tape.file, tape.name)));
   }
-  SortTapes(found);
+  // Each catalogue left out is named once, when the list first meets it.
+  std::vector<SearchFailure> news;
+  for (const UnlistedCatalogue& unlisted : listing.unlisted) {
+    if (unlistedShown_.insert(unlisted.name).second) news.push_back({unlisted.name, unlisted.why});
+  }
+  ShowCatalogues(msg::PluginsMenuLine, msg::CataloguesNotListed, news);
+  unlisted_ = std::move(listing.unlisted);
   return found;
 }
+
+Library TRootLevel::TheLibrary() { return Library(Settings.TapesDirectory); }
 
 void TRootLevel::ReadTapes() {
   TapeList now = FindTapes();
@@ -114,6 +93,7 @@ void TRootLevel::ReadTapes() {
     auto at = std::lower_bound(now.begin(), now.end(), name, NameBefore);
     if (at != now.end() && at->first == name) {
       at->second->TapeLevel = std::move(tape->TapeLevel);
+      at->second->Tape = tape->Tape;
     } else if (tape->TapeLevel->HoldsQueuedWork() || tape->TapeLevel.get() == Plugin.CurrentLevel) {
       kept.emplace_back(name, std::move(tape));
     }
@@ -126,32 +106,58 @@ void TRootLevel::ReadTapes() {
 }
 
 void TRootLevel::OfferLeftWork() {
-  auto catalogueOf = [](const std::string& tapeName) { return Settings.TapesDirectory + "\\" + tapeName + ".TDR"; };
+  const Library library = TheLibrary();
+  const auto catalogueOf = [&library](const std::string& tapeName) { return library.CataloguePath(tapeName); };
   // Only a catalogue that entering its tape opens: its tape's level takes it.
   LeftWork left = TakeLeftJournals([&](const std::string& catalogue) {
     const std::string tapeName = OemUpperCase(TapeNameOf(catalogue));
     return OemUpperCase(catalogue) == OemUpperCase(catalogueOf(tapeName)) && FindTape(tapeName) != nullptr;
   });
   for (const DamagedJournal& damaged : left.damaged) ShowDamagedJournal(damaged);
+  if (left.journals.empty()) return;
+  const LeftWorkAnswer answer = AskAboutLeftWork(left.journals);
+  if (answer == LeftWorkAnswer::Later) return;
+  std::vector<std::string> unremoved;
   for (LeftJournal& journal : left.journals) {
-    const std::string tapeName = OemUpperCase(TapeNameOf(journal.content.catalogue));
-    const LeftWorkAnswer answer = AskAboutLeftWork(tapeName, journal.content.work.Count());
-    if (answer == LeftWorkAnswer::Drop) journal.Remove();
-    if (answer != LeftWorkAnswer::Keep) continue;
-    std::unique_ptr<TLevel>& level = *FindTape(tapeName);
-    if (!level) {
-      try {
-        auto made = std::make_unique<TTapeLevel>(Plugin, catalogueOf(tapeName));
-        made->SetDirectory("", 0);
-        level = std::move(made);
-      } catch (const std::exception&) {
-        // The journal stays for a later offer.
-        ReportException();
-        continue;
-      }
+    if (answer == LeftWorkAnswer::Drop) {
+      if (!journal.Remove()) unremoved.push_back(journal.path);
+      continue;
     }
-    if (auto* tape = dynamic_cast<TTapeLevel*>(level.get())) tape->TakeLeftWork(std::move(journal));
+    const std::string tapeName = OemUpperCase(TapeNameOf(journal.content.catalogue));
+    TTapeLevel* tape = TapeOf(tapeName);
+    // Without a level the journal stays for a later offer.
+    if (tape != nullptr) tape->TakeLeftWork(std::move(journal));
   }
+  ShowUnremovedJournals(unremoved);
+}
+
+TTapeLevel* TRootLevel::TapeOf(const std::string& tapeName) {
+  const std::size_t at = FindTapeIndex(tapeName);
+  if (at == SIZE_MAX) return nullptr;
+  TTapeItem& item = *Tapes[at].second;
+  if (!item.TapeLevel) {
+    try {
+      MakeTapeLevel(tapeName, OPM_SILENT);
+      // Not shown: without queued work it holds no catalogue.
+      item.TapeLevel->Leave();
+    } catch (const std::exception&) {
+      ReportException();
+      return nullptr;
+    }
+  }
+  return item.Tape;
+}
+
+bool TRootLevel::MakeTapeLevel(const std::string& tapeName, int opMode) {
+  const std::size_t at = FindTapeIndex(tapeName);
+  if (at == SIZE_MAX) return false;
+  TTapeItem& item = *Tapes[at].second;
+  // A new level starts at its root, whatever it is asked for next.
+  auto made = std::make_unique<TTapeLevel>(Plugin, TheLibrary().CataloguePath(Tapes[at].first));
+  made->SetDirectory("", opMode);
+  item.Tape = made.get();
+  item.TapeLevel = std::move(made);
+  return true;
 }
 
 void TRootLevel::OfferConfiguration() {
@@ -166,43 +172,24 @@ void TRootLevel::OfferConfiguration() {
   if (button == kConfigure) ConfigureGeneral();
 }
 
-void TRootLevel::SortTapes(TapeList& tapes) {
-  // One sort for the whole list; among files of the same tape name the one
-  // found last is kept, in the place of the name.
-  // Positions are sorted, not the entries: by name, then by the order
-  // found, which makes the sort stable.
-  struct Position {
-    std::uint64_t key;
-    std::uint32_t index;
-  };
-  std::vector<Position> order(tapes.size());
-  for (std::size_t i = 0; i < tapes.size(); ++i) order[i] = {OrderKey(tapes[i].first), static_cast<std::uint32_t>(i)};
-  std::sort(order.begin(), order.end(), [&tapes](const Position& a, const Position& b) {
-    if (a.key != b.key) return a.key < b.key;
-    const int names = tapes[a.index].first.compare(tapes[b.index].first);
-    return names != 0 ? names < 0 : a.index < b.index;
-  });
-  std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>> sorted;
-  sorted.reserve(tapes.size());
-  for (const Position& at : order) {
-    auto& tape = tapes[at.index];
-    if (!sorted.empty() && sorted.back().first == tape.first) {
-      sorted.back().second = std::move(tape.second);
-    } else {
-      sorted.push_back(std::move(tape));
-    }
-  }
-  tapes = std::move(sorted);
+std::size_t TRootLevel::FindTapeIndex(const std::string& tapeName) {
+  const std::string name = OemUpperCase(tapeName);
+  // The host's search asks for the same tape folder after folder.
+  if (lastFound_ < Tapes.size() && Tapes[lastFound_].first == name) return lastFound_;
+  auto at = std::lower_bound(Tapes.begin(), Tapes.end(), name, NameBefore);
+  if (at == Tapes.end() || at->first != name) return SIZE_MAX;
+  lastFound_ = static_cast<std::size_t>(at - Tapes.begin());
+  return lastFound_;
 }
 
 std::unique_ptr<TLevel>* TRootLevel::FindTape(const std::string& tapeName) {
-  const std::string name = OemUpperCase(tapeName);
-  // The host's search asks for the same tape folder after folder.
-  if (lastFound_ < Tapes.size() && Tapes[lastFound_].first == name) return &Tapes[lastFound_].second->TapeLevel;
-  auto at = std::lower_bound(Tapes.begin(), Tapes.end(), name, NameBefore);
-  if (at == Tapes.end() || at->first != name) return nullptr;
-  lastFound_ = static_cast<std::size_t>(at - Tapes.begin());
-  return &at->second->TapeLevel;
+  const std::size_t at = FindTapeIndex(tapeName);
+  return at == SIZE_MAX ? nullptr : &Tapes[at].second->TapeLevel;
+}
+
+bool TRootLevel::IsCDTape(const std::string& tapeName) {
+  const std::size_t at = FindTapeIndex(tapeName);
+  return at != SIZE_MAX && Tapes[at].second->IsCD;
 }
 
 void TRootLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
@@ -302,17 +289,21 @@ void TRootLevel::FindInTapes(const std::string& text) {
   // A tape with queued work is searched in the catalogue its level holds;
   // every other one is read for the search and given back after it.
   const CatalogueSource source = [this](const std::string& name) -> std::shared_ptr<const Catalogue> {
-    if (std::unique_ptr<TLevel>* slot = FindTape(name); slot != nullptr && *slot) {
-      auto* tape = dynamic_cast<TTapeLevel*>(slot->get());
+    if (const std::size_t at = FindTapeIndex(name); at != SIZE_MAX) {
+      TTapeLevel* tape = Tapes[at].second->Tape;
       if (tape != nullptr && tape->HoldsCatalogue()) {
         return std::shared_ptr<const Catalogue>(std::shared_ptr<void>(), &tape->LoadedCatalogue());
       }
     }
-    return Catalogue::Read(Settings.TapesDirectory + "\\" + name + ".TDR");
+    return Catalogue::Read(TheLibrary().CataloguePath(name));
   };
   SearchProgressBox box;
   SearchHits hits =
       SearchLibrary(names, request.query, source, [&box](const SearchProgress& at) { return box.Update(at); });
+  // A search of every tape names the catalogues the list leaves out too.
+  if (!request.selectedOnly) {
+    for (const UnlistedCatalogue& unlisted : unlisted_) hits.failures.push_back({unlisted.name, unlisted.why});
+  }
   ShowUnreadCatalogues(hits.failures);
   // The last hits shown give way to the new ones.
   if (Plugin.CurrentLevel == found_.get()) Plugin.ShowLevel(this, std::string());

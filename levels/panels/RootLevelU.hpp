@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "host/FARIntf.hpp"
 #include "levels/LevelU.hpp"
+#include "library/Library.hpp"
 
 class TInstance;
+class TTapeLevel;
 
 // One catalogue as the root level lists it.
 class TTapeItem {
@@ -24,7 +27,8 @@ class TTapeItem {
 
   FAR_FIND_DATA FindData;
   bool IsCD;                          // a writable catalogue: a CD
-  std::unique_ptr<TLevel> TapeLevel;  // made by the instance on first entry
+  std::unique_ptr<TLevel> TapeLevel;  // made on first entry, or for work queued from elsewhere
+  TTapeLevel* Tape = nullptr;         // the same level, when this list made it
 };
 
 class TRootLevel : public TTopLevel {
@@ -44,6 +48,11 @@ class TRootLevel : public TTopLevel {
   // stops at the first refusal.
   bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
+  // The level of a listed tape, made (not shown) when it has none; nullptr
+  // when no such tape is listed or its catalogue cannot be read (said).
+  TTapeLevel* TapeOf(const std::string& tapeName);
+  bool MakeTapeLevel(const std::string& tapeName, int opMode) override;
+  bool IsCDTape(const std::string& tapeName);
   // F7: asks for a search, searches the tapes (their catalogues one at a
   // time, or what a tape with queued work holds) and shows the hits.
   void FindInTapes(const std::string& text) override;
@@ -54,10 +63,11 @@ class TRootLevel : public TTopLevel {
   TapeList Tapes;
 
  private:
-  // Sorts the tapes found by name and keeps one item per name.
-  static void SortTapes(TapeList& tapes);
-  // The tapes of TapesDirectory as they are now, sorted.
-  static TapeList FindTapes();
+  // The tapes of TapesDirectory as they are now, sorted; the catalogues it
+  // leaves out are named, each once.
+  TapeList FindTapes();
+  // The library of the folder the settings name now.
+  static Library TheLibrary();
   void ShowAbout();
   void OfferConfiguration();
   // Offers back the work hosts left queued for tapes of the list.
@@ -66,7 +76,13 @@ class TRootLevel : public TTopLevel {
   // The names of the tapes selected in the panel; empty when none is.
   std::vector<std::string> SelectedTapes();
 
-  std::size_t lastFound_ = SIZE_MAX;  // the tape FindTape found last
-  bool justRead_ = true;              // the list was read and not yet shown
-  std::unique_ptr<TLevel> found_;     // the hits of the last search
+  // The position of a listed tape (names compared ignoring case), or
+  // SIZE_MAX.
+  std::size_t FindTapeIndex(const std::string& tapeName);
+
+  std::size_t lastFound_ = SIZE_MAX;               // the tape FindTape found last
+  bool justRead_ = true;                           // the list was read and not yet shown
+  std::unique_ptr<TLevel> found_;                  // the hits of the last search
+  std::unordered_set<std::string> unlistedShown_;  // catalogues named as left out
+  std::vector<UnlistedCatalogue> unlisted_;        // left out at the last reading
 };

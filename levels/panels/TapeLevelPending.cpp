@@ -58,7 +58,8 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
     }
   }
   if (!FitsInRequest(added)) return false;
-  for (const PendingPut& put : added.Puts()) work_.AddPut(put.item, put.sourceDir, put.tapeDir);
+  // One change: the journal is written once whatever the number of items.
+  if (!added.Empty()) work_.Append(added);
   ShowAlreadyQueued(queuedAlready);
   // The tape never takes the originals: the host leaves deleting a moved
   // item to the plug-in, which keeps it.
@@ -86,12 +87,14 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
   const std::string tapeDir = currentDir_.empty() ? std::string() : currentDir_ + "\\";
+  GetsSession session;
   return QueueGets(std::span<const PluginPanelItem>(panelItem, static_cast<std::size_t>(itemsNumber)), tapeDir,
-                   destination);
+                   destination, session);
 }
 
 bool TTapeLevel::QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir,
-                           const std::string& destination) {
+                           const std::string& destination, GetsSession& session) {
+  if (session.cancelled) return false;
   if (const std::optional<Refusal> refusal = AcceptGet(items, destination, tapeDir, CurrentDriveRules())) {
     ShowRefusal(*refusal);
     return false;
@@ -109,44 +112,52 @@ bool TTapeLevel::QueueGets(std::span<const PluginPanelItem> items, const std::st
   // Refused whole before anything is asked.
   if (!FitsInRequest(fresh)) return false;
 
-  const std::optional<PendingWork> added = OverWhatIsThere(fresh, destination);
+  const std::optional<PendingWork> added = OverWhatIsThere(fresh, destination, session);
   if (!added) return false;
-  for (const PendingGet& get : added->Gets()) work_.AddGet(get.item, get.tapeDir, get.destination);
+  // One change: the journal is written once whatever the number of items.
+  if (!added->Empty()) work_.Append(*added);
   ShowAlreadyQueued(queuedAlready);
   return true;
 }
 
 // A get that would list a second item of a name in its destination asks
 // first: the host's delete, view and edit must only meet real files.
-std::optional<PendingWork> TTapeLevel::OverWhatIsThere(const PendingWork& gets, const std::string& destination) {
+std::optional<PendingWork> TTapeLevel::OverWhatIsThere(const PendingWork& gets, const std::string& destination,
+                                                       GetsSession& session) {
   PendingWork taken;
-  std::optional<bool> forAll;
-  const std::unordered_set<std::string> queuedThere =
-      gets.Empty() ? std::unordered_set<std::string>() : QueuedNamesIn(destination);
+  if (gets.Empty()) return taken;
+  // Gathered once per copy: asking every tape costs what they hold.
+  if (!session.queuedThere) session.queuedThere = QueuedNamesIn(destination);
+  std::unordered_set<std::string>& queuedThere = *session.queuedThere;
   for (const PendingGet& get : gets.Gets()) {
     const std::string name = FieldText(get.item.FindData.cFileName);
+    const std::string key = LocalNameKey(name);
     bool take = true;
-    if (queuedThere.contains(OemUpperCase(name)) || sys::NameExists(destination + name)) {
-      if (!forAll) {
+    if (queuedThere.contains(key) || sys::NameExists(destination + name)) {
+      if (!session.restoreAll) {
         switch (AskAlreadyThere(destination + name)) {
           case AlreadyThereAnswer::Restore:
             break;
           case AlreadyThereAnswer::RestoreAll:
-            forAll = true;
+            session.restoreAll = true;
             break;
           case AlreadyThereAnswer::Skip:
             take = false;
             break;
           case AlreadyThereAnswer::SkipAll:
-            forAll = false;
+            session.restoreAll = false;
             break;
           case AlreadyThereAnswer::Cancel:
+            session.cancelled = true;
             return std::nullopt;
         }
       }
-      if (forAll) take = *forAll;
+      if (session.restoreAll) take = *session.restoreAll;
     }
-    if (take) taken.AddGet(get.item, get.tapeDir, get.destination);
+    if (take) {
+      taken.AddGet(get.item, get.tapeDir, get.destination);
+      queuedThere.insert(key);
+    }
   }
   return taken;
 }
@@ -156,7 +167,7 @@ std::unordered_set<std::string> TTapeLevel::QueuedNamesIn(const std::string& fol
   PluginPanelItem* items = nullptr;
   int count = 0;
   if (!plugin_.GetVirtualFindData(&items, &count, folder)) return names;
-  for (int i = 0; i < count; ++i) names.insert(OemUpperCase(FieldText(items[i].FindData.cFileName)));
+  for (int i = 0; i < count; ++i) names.insert(LocalNameKey(FieldText(items[i].FindData.cFileName)));
   FreePanelItems(items, count);
   return names;
 }
@@ -208,16 +219,15 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
 }
 
 bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
-  const std::string wanted = OemUpperCase(path);
   std::vector<const PendingGet*> matching;
   // One row per name: a real item of the name, or a get of it listed
   // before (of this tape or another), shows it already.
   std::unordered_set<std::string> listed;
-  for (int i = 0; i < *pItemsNumber; ++i) listed.insert(OemUpperCase(FieldText((*pPanelItem)[i].FindData.cFileName)));
+  for (int i = 0; i < *pItemsNumber; ++i) listed.insert(LocalNameKey(FieldText((*pPanelItem)[i].FindData.cFileName)));
   for (const PendingGet& get : work_.Gets()) {
-    if (OemUpperCase(get.destination) != wanted) continue;
+    if (!SameLocalName(get.destination, path)) continue;
     const std::string name = FieldText(get.item.FindData.cFileName);
-    if (!listed.insert(OemUpperCase(name)).second || sys::NameExists(path + name)) continue;
+    if (!listed.insert(LocalNameKey(name)).second || sys::NameExists(path + name)) continue;
     matching.push_back(&get);
   }
   if (matching.empty()) return true;

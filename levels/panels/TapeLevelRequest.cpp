@@ -13,6 +13,7 @@
 #include "library/work/RequestFile.hpp"
 #include "levels/dialogs/TapeDialogs.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "library/work/JournalText.hpp"
 #include "platform/System.hpp"
 
 RequestFormats TTapeLevel::RequestPatterns() {
@@ -21,7 +22,13 @@ RequestFormats TTapeLevel::RequestPatterns() {
 }
 
 bool TTapeLevel::PlaceRequest() {
-  if (PendingCount() == 0) return false;
+  // A CD takes no request; its files are copied from it.
+  if (PendingCount() == 0 || isCD_) return false;
+  // A second request would carry the same work out again.
+  if (ToolRunsInBackground()) {
+    ShowToolStillRuns(backgroundRequest_);
+    return false;
+  }
   if (!ConfirmRequest(tapeName_, work_)) return false;
   return SubmitRequest();
 }
@@ -46,10 +53,25 @@ bool TTapeLevel::SubmitRequest() {
     if (!RetryUnwritableFile(write.path)) return false;
   }
 
-  // The tool records its work in the catalogue, also when it stops early.
-  if (Settings.SituatedLocally && !RunRequest(&plugin_, write.path, [this] { RereadAfterRequest(); })) {
-    return false;
+  // From here the request carries the work: a journal found later says so.
+  ShowJournalOutcome(journal_.Hand(work_, {write.path, JournalTimeNow()}));
+  if (!Settings.SituatedLocally) {
+    ClearPending();
+    return true;
   }
-  ClearPending();
-  return true;
+  // The tool records its work in the catalogue, also when it stops early.
+  switch (RunRequest(
+      &plugin_, write.path, [this] { RereadAfterRequest(); }, [this] { ClearPending(); })) {
+    case RunEnd::Done:
+      return true;
+    case RunEnd::InBackground:
+      backgroundRequest_ = write.path;
+      return false;
+    case RunEnd::NotDone:
+      break;
+  }
+  // The tool's word is known: the work is queued as before.
+  journal_.HandedBack();
+  ShowJournalOutcome(journal_.Keep(work_));
+  return false;
 }

@@ -10,6 +10,10 @@
 #include "platform/System.hpp"
 #include "levels/Instance.hpp"
 #include "levels/dialogs/JournalDialogs.hpp"
+#include "levels/dialogs/TapeDialogs.hpp"
+#include "config/ConfigU.hpp"
+#include "config/DriveLetterRules.hpp"
+#include "library/work/WorkAcceptance.hpp"
 
 bool TTapeLevel::IsCatalogue(const std::string& name, const unsigned char* data, int dataSize) {
   return Catalogue::Recognised(name, data, dataSize);
@@ -23,7 +27,6 @@ TTapeLevel::TTapeLevel(TInstance& plugin, const std::string& fileName)
       catalogue_(Catalogue::Read(fileName)),
       journal_(fileName, tapeName_) {
   work_.OnChange([this] { KeepJournal(); });
-  OfferLeftWork();
 }
 
 TTapeLevel::~TTapeLevel() = default;
@@ -99,35 +102,66 @@ void TTapeLevel::StandInExistingDirectory() {
 }
 
 void TTapeLevel::OfferLeftWork() {
+  leftWorkOffered_ = true;
   const std::string mine = OemUpperCase(fileName_);
   LeftWork left = TakeLeftJournals([&](const std::string& catalogue) { return OemUpperCase(catalogue) == mine; });
   for (const DamagedJournal& damaged : left.damaged) ShowDamagedJournal(damaged);
-  for (LeftJournal& journal : left.journals) {
-    switch (AskAboutLeftWork(tapeName_, journal.content.work.Count())) {
-      case LeftWorkAnswer::Keep:
-        TakeLeftWork(std::move(journal));
-        break;
-      case LeftWorkAnswer::Drop:
-        journal.Remove();
-        break;
-      case LeftWorkAnswer::Later:
-        break;
+  if (left.journals.empty()) return;
+  switch (AskAboutLeftWork(left.journals)) {
+    case LeftWorkAnswer::Keep:
+      for (LeftJournal& journal : left.journals) TakeLeftWork(std::move(journal));
+      break;
+    case LeftWorkAnswer::Drop: {
+      std::vector<std::string> unremoved;
+      for (LeftJournal& journal : left.journals) {
+        if (!journal.Remove()) unremoved.push_back(journal.path);
+      }
+      ShowUnremovedJournals(unremoved);
+      break;
     }
+    case LeftWorkAnswer::Later:
+      break;
   }
 }
 
-void TTapeLevel::TakeLeftWork(LeftJournal&& left) {
-  const PendingWork kept = std::move(left.content.work);
+bool TTapeLevel::TakeLeftWork(LeftJournal&& left) {
+  const KeptWork kept =
+      AcceptKeptWork(work_, left.content.work, isCD_, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  ShowKeptWorkRefused(tapeName_, kept.refused, kept.repeated);
+  // Work that does not fit in a request with what is queued waits in its
+  // journal.
+  for (const Refusal& refusal : kept.refused) {
+    if (refusal.reason == Refusal::Reason::FileSize) return false;
+  }
   journal_.TakeOver(std::move(left));
-  work_.Append(kept);
+  if (!kept.accepted.Empty()) {
+    work_.Append(kept.accepted);
+  } else {
+    ShowJournalOutcome(journal_.Keep(work_));
+  }
+  return true;
 }
 
 void TTapeLevel::KeepJournal() {
-  if (journal_.Keep(work_)) {
+  // Queued work keeps its catalogue: the tape stays reachable when the
+  // file goes.
+  if (!work_.Empty() && !catalogue_) {
+    try {
+      LoadedCatalogue();
+    } catch (const std::exception&) {
+      // Entering the tape says why.
+    }
+  }
+  ShowJournalOutcome(journal_.Keep(work_));
+}
+
+void TTapeLevel::ShowJournalOutcome(const JournalOutcome& outcome) {
+  ShowUnremovedJournals(outcome.unremoved);
+  if (outcome.Written()) {
     journalFailing_ = false;
     return;
   }
   if (journalFailing_) return;
   journalFailing_ = true;
-  ShowUnwritableJournal(journal_.Path());
+  ShowUnwritableJournal(outcome.unwritten);
 }

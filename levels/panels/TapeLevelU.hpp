@@ -33,6 +33,15 @@
 class PanelItemArray;
 struct RequestFormats;
 
+// One copy out of tapes (F5 in a tape or on hits across tapes): the
+// answers that hold for all of it, and the names queued into its
+// destination, gathered once and kept up to date.
+struct GetsSession {
+  std::optional<bool> restoreAll;  // "Restore over all" (true) or "Skip all"
+  bool cancelled = false;
+  std::optional<std::unordered_set<std::string>> queuedThere;
+};
+
 // The buffer of the panel's path handed to the host, its terminator
 // included.
 inline constexpr std::size_t kCurrentDirBuffer = 256;
@@ -99,19 +108,27 @@ class TTapeLevel : public TLevel {
   void RefreshPanels();
   bool PlaceRequest();
   // Work a host left queued for this tape becomes this level's: its
-  // entries are added, and its journal becomes the level's one.
-  void TakeLeftWork(LeftJournal&& left);
+  // entries that pass the checks of queuing and are not queued yet are
+  // added, and its journal becomes the level's one (or goes once the work
+  // is written in the level's). False when the work stays in its journal.
+  bool TakeLeftWork(LeftJournal&& left);
   // Queues gets of catalogue items of one tape folder ("DOCS\"; empty at
   // the root) into a local folder (substituted, ending in "\"); a refusal
-  // is shown and nothing is queued. True when queued.
-  bool QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir, const std::string& destination);
+  // is shown and nothing is queued. The answers to "already there" hold for
+  // the whole of one copy, which may span tapes. True when queued.
+  bool QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir, const std::string& destination,
+                 GetsSession& session);
+  // Whether a tool of this tape still runs with a request of its work.
+  bool ToolRunsInBackground() const { return !backgroundRequest_.empty(); }
 
  private:
-  // Offers back, one by one, the work hosts left queued for this catalogue.
+  // Offers back, in one box, the work hosts left queued for this catalogue.
   void OfferLeftWork();
   // Writes the work to the journal after every change; says once when it
-  // cannot, until a write succeeds again.
+  // cannot, until a write succeeds again. Work holds the catalogue it was
+  // queued from.
   void KeepJournal();
+  void ShowJournalOutcome(const JournalOutcome& outcome);
   // Reads the catalogue again when its file changed since; a failure is
   // shown and the catalogue held stays. The current directory is found
   // again in the new one.
@@ -128,9 +145,10 @@ class TTapeLevel : public TLevel {
   bool SubmitRequest();
   // The gets that the user takes where the destination holds an item of
   // their name (a real one or a queued get); nothing when the user cancels.
-  std::optional<PendingWork> OverWhatIsThere(const PendingWork& gets, const std::string& destination);
-  // The names (upper-case) of the gets queued into the local folder
-  // (ending in "\") by every tape of the instance.
+  std::optional<PendingWork> OverWhatIsThere(const PendingWork& gets, const std::string& destination,
+                                             GetsSession& session);
+  // The names (as LocalNameKey gives them) of the gets queued into the
+  // local folder (ending in "\") by every tape of the instance.
   std::unordered_set<std::string> QueuedNamesIn(const std::string& folder);
   // Whether a request can carry the work added to the queue; else says why.
   bool FitsInRequest(const PendingWork& added);
@@ -152,4 +170,6 @@ class TTapeLevel : public TLevel {
   PendingWork work_;
   WorkJournal journal_;  // after work_: it goes first
   bool journalFailing_ = false;
+  bool leftWorkOffered_ = false;
+  std::string backgroundRequest_;  // the request a tool still runs with
 };

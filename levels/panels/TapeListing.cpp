@@ -12,7 +12,9 @@
 #include "library/catalogue/CatalogueWalk.hpp"
 #include "platform/System.hpp"
 
-bool TTapeLevel::SetDirectory(const std::string& dir, int) {
+bool TTapeLevel::SetDirectory(const std::string& dir, int opMode) {
+  // Left work is offered when the user comes, never in the host's search.
+  if (!leftWorkOffered_ && (opMode & (OPM_FIND | OPM_SILENT)) == 0) OfferLeftWork();
   for (const PendingFolder& folder : work_.Folders()) {
     if (folder.name.empty() || folder.Path() != dir) continue;
     currentDir_ = dir;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "library/Library.hpp"
 #include "library/search/CatalogueSearch.hpp"
 
 SearchHits SearchLibrary(const std::vector<std::string>& tapeNames, const SearchQuery& query,
@@ -45,7 +46,7 @@ SearchHits SearchLibrary(const std::vector<std::string>& tapeNames, const Search
 }
 
 CatalogueSource CatalogueFilesIn(const std::string& folder) {
-  return [folder](const std::string& tapeName) -> std::shared_ptr<const Catalogue> {
-    return Catalogue::Read(folder + "\\" + tapeName + ".TDR");
+  return [library = Library(folder)](const std::string& tapeName) -> std::shared_ptr<const Catalogue> {
+    return Catalogue::Read(library.CataloguePath(tapeName));
   };
 }

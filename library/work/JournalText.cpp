@@ -3,13 +3,17 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "host/HostText.hpp"
+#include "platform/System.hpp"
 
 namespace {
 
-constexpr std::string_view kVersionLine = "Murvek queued work 1";
+constexpr std::string_view kVersionLine = "Murvek queued work 2";
+// Written before the code page was recorded; still read.
+constexpr std::string_view kFirstVersionLine = "Murvek queued work 1";
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '%' || c == 0x7F; }
 
@@ -140,11 +144,34 @@ std::string ReadItem(const std::vector<std::string_view>& fields, std::size_t at
 
 constexpr std::size_t kItemFields = 11;
 
+// Changes an item's names from a journal's code page into the one in use.
+bool InPageInUse(unsigned codePage, PluginPanelItem& item) {
+  const std::optional<std::string> name = sys::ConvertCodePage(codePage, sys::GetOEMCP(),
+                                                               FieldText(item.FindData.cFileName)),
+                                   alternate = sys::ConvertCodePage(codePage, sys::GetOEMCP(),
+                                                                    FieldText(item.FindData.cAlternateFileName));
+  if (!name || !alternate || name->size() >= sizeof item.FindData.cFileName ||
+      alternate->size() >= sizeof item.FindData.cAlternateFileName)
+    return false;
+  CopyToField(item.FindData.cFileName, *name);
+  CopyToField(item.FindData.cAlternateFileName, *alternate);
+  return true;
+}
+
 }  // namespace
 
-std::string JournalText(const std::string& catalogue, const PendingWork& work) {
+std::string JournalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32] = "";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local);
+  return text;
+}
+
+std::string JournalText(const std::string& catalogue, const PendingWork& work, const std::optional<HandedOn>& handed) {
   std::string text(kVersionLine);
   text += "\ncatalogue\t" + Escaped(catalogue) + '\n';
+  text += "codepage\t" + std::to_string(sys::GetOEMCP()) + '\n';
+  if (handed) text += "handed\t" + Escaped(handed->request) + '\t' + Escaped(handed->at) + '\n';
   for (const PendingGet& get : work.Gets()) {
     std::string line = "get";
     AddItemFields(line, get.item);
@@ -166,6 +193,14 @@ std::optional<JournalContent> ParseJournal(std::string_view text, std::string* p
   JournalContent content;
   int lineNumber = 0;
   bool ended = false;
+  bool firstVersion = false;
+  unsigned codePage = sys::GetOEMCP();
+  // A text field of the journal in the page in use.
+  const auto textField = [&](std::string_view field) -> std::optional<std::string> {
+    std::optional<std::string> value = Unescaped(field);
+    if (!value || codePage == sys::GetOEMCP()) return value;
+    return sys::ConvertCodePage(codePage, sys::GetOEMCP(), *value);
+  };
   auto fail = [&](const std::string& why) -> std::optional<JournalContent> {
     if (problem != nullptr) *problem = "line " + std::to_string(lineNumber) + ": " + why;
     return std::nullopt;
@@ -178,7 +213,8 @@ std::optional<JournalContent> ParseJournal(std::string_view text, std::string* p
     text.remove_prefix(newline + 1);
     if (ended) return fail("a line after the end");
     if (lineNumber == 1) {
-      if (line != kVersionLine) return fail("not a journal of this version");
+      firstVersion = line == kFirstVersionLine;
+      if (line != kVersionLine && !firstVersion) return fail("not a journal of this version");
       continue;
     }
     const std::vector<std::string_view> fields = Split(line);
@@ -190,6 +226,23 @@ std::optional<JournalContent> ParseJournal(std::string_view text, std::string* p
       content.catalogue = *catalogue;
       continue;
     }
+    if (lineNumber == 3 && !firstVersion) {
+      if (kind != "codepage" || fields.size() != 2 || !Number(fields[1], 10, 65535u, codePage) || codePage == 0)
+        return fail("no code page line");
+      if (codePage != sys::GetOEMCP()) {
+        const std::optional<std::string> catalogue = sys::ConvertCodePage(codePage, sys::GetOEMCP(), content.catalogue);
+        if (!catalogue) return fail("a text the code page in use cannot hold");
+        content.catalogue = *catalogue;
+      }
+      continue;
+    }
+    if (kind == "handed") {
+      if (content.handed || content.work.Count() != 0 || fields.size() != 3) return fail("a misplaced handed line");
+      const std::optional<std::string> request = textField(fields[1]), at = textField(fields[2]);
+      if (!request || !at || request->empty()) return fail("a bad handed line");
+      content.handed = HandedOn{*request, *at};
+      continue;
+    }
     if (kind == "end") {
       int count = -1;
       if (fields.size() != 2 || !Number(fields[1], 10, 0x7FFFFFFF, count) || count != content.work.Count())
@@ -199,16 +252,18 @@ std::optional<JournalContent> ParseJournal(std::string_view text, std::string* p
       if (fields.size() != 1 + kItemFields + 2) return fail("a " + std::string(kind) + " of another size");
       PluginPanelItem item;
       if (std::string why = ReadItem(fields, 1, item); !why.empty()) return fail(why);
-      const std::optional<std::string> first = Unescaped(fields[1 + kItemFields]),
-                                       second = Unescaped(fields[2 + kItemFields]);
-      if (!first || !second) return fail("a bad escape in a folder");
+      const std::optional<std::string> first = textField(fields[1 + kItemFields]),
+                                       second = textField(fields[2 + kItemFields]);
+      if (!first || !second) return fail("a bad folder");
+      if (codePage != sys::GetOEMCP() && !InPageInUse(codePage, item))
+        return fail("a name the code page in use cannot hold");
       if (kind == "get")
         content.work.AddGet(item, *first, *second);
       else
         content.work.AddPut(item, *first, *second);
     } else if (kind == "folder") {
       if (fields.size() != 3) return fail("a folder of another size");
-      const std::optional<std::string> name = Unescaped(fields[1]), parent = Unescaped(fields[2]);
+      const std::optional<std::string> name = textField(fields[1]), parent = textField(fields[2]);
       if (!name || !parent || name->empty()) return fail("a bad folder name");
       content.work.AddFolder(*name, *parent);
     } else {

@@ -4,6 +4,7 @@
 
 #include "common/Common.hpp"
 #include "host/HostText.hpp"
+#include "platform/System.hpp"
 
 PluginPanelItem StoredItem(const PluginPanelItem& item) {
   PluginPanelItem stored = item;
@@ -21,8 +22,11 @@ std::string RequestNameOf(const PluginPanelItem& item) {
 }
 
 bool SameLocalName(const std::string& a, const std::string& b) {
+  if (!sys::FileNamesIgnoreCase()) return a == b;
   return a.size() == b.size() && OemUpperCase(a) == OemUpperCase(b);
 }
+
+std::string LocalNameKey(const std::string& name) { return sys::FileNamesIgnoreCase() ? OemUpperCase(name) : name; }
 
 std::string PendingFolder::Path() const {
   if (parent.empty()) return name;

@@ -27,9 +27,12 @@ inline bool FromCatalogue(const PluginPanelItem& item) { return (item.Flags & Ca
 // has one.
 std::string RequestNameOf(const PluginPanelItem& item);
 
-// Whether two local names or paths name the same thing: the file system
-// compares them ignoring letter case.
+// Whether two local names or paths name the same thing, as the file system
+// compares them: ignoring letter case on Windows, exactly on POSIX.
 bool SameLocalName(const std::string& a, const std::string& b);
+// A local name or path as a key that is equal for names SameLocalName takes
+// for the same.
+std::string LocalNameKey(const std::string& name);
 
 struct PendingGet {
   PluginPanelItem item;     // a catalogue item of the tape, stored
@@ -62,7 +65,7 @@ class PendingWork {
   // Whether the same work is queued already: the same tape item into the
   // same local folder; the same local item from the same folder into the
   // same tape folder; a new folder of the same name in the same place.
-  // Local folders and names are the file system's, alike in either case.
+  // Local folders and names are compared as the file system compares them.
   bool HasGet(const PluginPanelItem& item, const std::string& tapeDir, const std::string& destination) const;
   bool HasPut(const PluginPanelItem& item, const std::string& sourceDir, const std::string& tapeDir) const;
   bool HasFolder(const std::string& name, const std::string& parent) const;

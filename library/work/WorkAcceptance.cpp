@@ -2,6 +2,7 @@
 
 #include "library/work/PendingWork.hpp"
 #include "library/work/RequestArguments.hpp"
+#include "host/HostText.hpp"
 
 namespace {
 
@@ -91,4 +92,52 @@ std::optional<Refusal> AcceptInRequest(const PendingWork& queued, const PendingW
     return Refusal{Reason::FileSize, std::string()};
   }
   return std::nullopt;
+}
+
+KeptWork AcceptKeptWork(const PendingWork& queued, const PendingWork& kept, bool isCD, const RequestFormats& formats,
+                        const DriveRules& rules, bool dismount) {
+  KeptWork result;
+  PendingWork& taken = result.accepted;
+  // Each entry alone, so that one bad entry costs only itself.
+  const auto take = [&](std::optional<Refusal> refusal, bool repeated, const auto& add) {
+    if (refusal) {
+      result.refused.push_back(std::move(*refusal));
+    } else if (repeated) {
+      ++result.repeated;
+    } else {
+      add(taken);
+    }
+  };
+  for (const PendingGet& get : kept.Gets()) {
+    const PluginPanelItem item = get.item;
+    take(FromCatalogue(item) ? AcceptGet({&item, 1}, get.destination, get.tapeDir, rules)
+                             : Refusal{Refusal::Reason::Name, FieldText(item.FindData.cFileName)},
+         queued.HasGet(item, get.tapeDir, get.destination) || taken.HasGet(item, get.tapeDir, get.destination),
+         [&](PendingWork& work) { work.AddGet(item, get.tapeDir, get.destination); });
+  }
+  for (const PendingPut& put : kept.Puts()) {
+    const PluginPanelItem item = put.item;
+    std::optional<Refusal> refusal = AcceptChangesTo(isCD);
+    if (!refusal) {
+      refusal = !FromCatalogue(item) ? AcceptPut({&item, 1}, put.sourceDir, put.tapeDir, rules)
+                                     : Refusal{Refusal::Reason::Name, FieldText(item.FindData.cFileName)};
+    }
+    take(std::move(refusal),
+         queued.HasPut(item, put.sourceDir, put.tapeDir) || taken.HasPut(item, put.sourceDir, put.tapeDir),
+         [&](PendingWork& work) { work.AddPut(item, put.sourceDir, put.tapeDir); });
+  }
+  for (const PendingFolder& folder : kept.Folders()) {
+    std::optional<Refusal> refusal = AcceptFolderIn(folder.parent, isCD);
+    if (!refusal) refusal = AcceptFolderName(folder.name);
+    take(std::move(refusal),
+         queued.HasFolder(folder.name, folder.parent) || taken.HasFolder(folder.name, folder.parent),
+         [&](PendingWork& work) { work.AddFolder(folder.name, folder.parent); });
+  }
+  // The whole must then fit in one request with what is queued, or none of
+  // it joins (its journal waits).
+  if (auto tooMuch = AcceptInRequest(queued, taken, formats, rules, dismount)) {
+    result.refused.push_back(std::move(*tooMuch));
+    taken.Clear();
+  }
+  return result;
 }

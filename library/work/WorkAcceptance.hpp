@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "config/DriveLetterRules.hpp"
 #include "host/FARIntf.hpp"
@@ -52,3 +53,14 @@ std::optional<Refusal> AcceptFolderName(const std::string& name);
 // composes (a rule changed since) is left to the placing, which names it.
 std::optional<Refusal> AcceptInRequest(const PendingWork& queued, const PendingWork& added,
                                        const RequestFormats& formats, const DriveRules& rules, bool dismount);
+
+// Work a host left behind, checked as queuing checks it before it joins
+// what is queued: each entry must pass the checks of its kind, and an entry
+// queued already (or twice in the journal) is taken once.
+struct KeptWork {
+  PendingWork accepted;          // what joins the queue
+  std::vector<Refusal> refused;  // the entries left out, each with why
+  int repeated = 0;              // entries queued already
+};
+KeptWork AcceptKeptWork(const PendingWork& queued, const PendingWork& kept, bool isCD, const RequestFormats& formats,
+                        const DriveRules& rules, bool dismount);

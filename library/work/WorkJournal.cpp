@@ -46,7 +46,7 @@ std::string SetAside(const std::string& journal) {
 
 }  // namespace
 
-void LeftJournal::Remove() { sys::DeleteFile(path); }
+bool LeftJournal::Remove() { return sys::DeleteFile(path) || !sys::NameExists(path); }
 
 LeftWork TakeLeftJournals(const std::function<bool(const std::string& catalogue)>& wanted) {
   LeftWork left;
@@ -91,29 +91,47 @@ bool WorkJournal::Claim() {
   return false;
 }
 
-bool WorkJournal::Keep(const PendingWork& work) {
+JournalOutcome WorkJournal::Keep(const PendingWork& work) {
+  JournalOutcome outcome;
   if (work.Empty()) {
+    handed_.reset();
     if (lock_) {
-      sys::DeleteFile(path_);
+      if (!sys::DeleteFile(path_) && sys::NameExists(path_)) outcome.unremoved.push_back(path_);
       sys::DeleteFile(Beside(path_, ".new"));  // left by a rename that failed
       lock_.reset();
       path_.clear();
     }
-    return true;
+  } else if (JournalFolder().empty()) {
+    return outcome;
+  } else if (!lock_ && !Claim()) {
+    outcome.unwritten = JournalFolder();
+    return outcome;
+  } else {
+    // Written whole beside and renamed over: a journal is old or new, never
+    // cut; a new file that could not be made whole goes.
+    const std::string fresh = Beside(path_, ".new");
+    if (!sys::WriteNewFile(fresh, JournalText(catalogue_, work, handed_)) || !sys::MoveFileReplace(fresh, path_)) {
+      sys::DeleteFile(fresh);
+      outcome.unwritten = path_;
+      return outcome;
+    }
   }
-  if (JournalFolder().empty()) return true;
-  if (!lock_ && !Claim()) {
-    path_ = JournalFolder() + "\\" + tapeName_ + std::string(kJournal);
-    return false;
+  // The work of the journals taken over is safe here now.
+  for (LeftJournal& left : merged_) {
+    if (!left.Remove()) outcome.unremoved.push_back(left.path);
   }
-  // Written whole beside and renamed over: a journal is old or new, never cut.
-  const std::string fresh = Beside(path_, ".new");
-  return sys::WriteNewFile(fresh, JournalText(catalogue_, work)) && sys::MoveFileReplace(fresh, path_);
+  merged_.clear();
+  return outcome;
+}
+
+JournalOutcome WorkJournal::Hand(const PendingWork& work, HandedOn handed) {
+  handed_ = std::move(handed);
+  return Keep(work);
 }
 
 void WorkJournal::TakeOver(LeftJournal&& left) {
   if (lock_) {
-    left.Remove();
+    merged_.push_back(std::move(left));
     return;
   }
   path_ = left.path;

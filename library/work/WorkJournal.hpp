@@ -27,7 +27,8 @@ struct LeftJournal {
   JournalContent content;
 
   // Removes the file: its work is dropped, or kept by another journal.
-  void Remove();
+  // False when it stays.
+  bool Remove();
 };
 
 // A journal that could not be read: moved aside, never deleted.
@@ -46,16 +47,30 @@ struct LeftWork {
 // their tape.
 LeftWork TakeLeftJournals(const std::function<bool(const std::string& catalogue)>& wanted);
 
+// What keeping a journal came to: a file that could not be written (the
+// journal's, or its folder when none could be claimed) and left journals
+// whose work this one holds now but whose files could not be removed.
+struct JournalOutcome {
+  std::string unwritten;
+  std::vector<std::string> unremoved;
+  bool Written() const { return unwritten.empty(); }
+};
+
 class WorkJournal {
  public:
   WorkJournal(std::string catalogue, std::string tapeName);
 
   // Writes the work in place of the journal (through a new file renamed over
-  // it); empty work removes the journal and its lock. False when it could
-  // not be written; Path() names the file then.
-  bool Keep(const PendingWork& work);
+  // it; a failed write leaves no part of it behind); empty work removes the
+  // journal and its lock. Left journals taken over are removed once their
+  // work is written here.
+  JournalOutcome Keep(const PendingWork& work);
+  // The work is handed on to a request file: written so, until the work
+  // changes or HandedBack says the outcome is known.
+  JournalOutcome Hand(const PendingWork& work, HandedOn handed);
+  void HandedBack() { handed_.reset(); }
   // This level takes a left journal over: its file becomes this journal
-  // when there is none yet, else it goes (its work is to be added here).
+  // when there is none yet, else it goes once the merged work is written.
   void TakeOver(LeftJournal&& left);
   // The journal's file; empty while none is held.
   const std::string& Path() const { return path_; }
@@ -68,4 +83,6 @@ class WorkJournal {
   std::string tapeName_;
   std::string path_;
   std::optional<sys::FileLock> lock_;
+  std::optional<HandedOn> handed_;
+  std::vector<LeftJournal> merged_;  // taken over; removed after the next write
 };

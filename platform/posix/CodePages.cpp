@@ -239,6 +239,11 @@ std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view te
   return detail::ConvertExactly(text, detail::CharsetName(codePage), "UTF-8");
 }
 
+std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::string_view text) {
+  if (from == to) return std::string(text);
+  return detail::ConvertExactly(text, detail::CharsetName(from), detail::CharsetName(to));
+}
+
 std::string OemToChar(std::string_view oem) { return ConvertText(oem, GetOEMCP(), GetACP()); }
 
 std::string CharToOem(std::string_view ansi) { return ConvertText(ansi, GetACP(), GetOEMCP()); }

@@ -12,6 +12,7 @@
 #include "platform/System.hpp"
 #include "platform/posix/CodePages.hpp"
 #include "platform/posix/Iconv.hpp"
+#include "platform/shared/Text.hpp"
 
 namespace sys::detail {
 namespace {
@@ -125,6 +126,57 @@ std::optional<std::string> ProductName(std::string_view fileSystemName) {
     i += decoded->second;
   }
   return name;
+}
+
+std::string ProductNameShown(std::string_view fileSystemName) {
+  std::string shown;
+  for (std::size_t i = 0; i < fileSystemName.size();) {
+    const auto decoded = DecodeUtf8(fileSystemName, i);
+    const std::size_t length = decoded ? decoded->second : 1;
+    const std::optional<std::string> one = decoded ? ProductName(fileSystemName.substr(i, length)) : std::nullopt;
+    shown += one ? *one : std::string("?");
+    i += length;
+  }
+  return shown;
+}
+
+namespace {
+
+// Each OEM byte as the product upper-cases it (through the ANSI page, as
+// OemUpperCase does); a byte whose character the ANSI page lacks is its own.
+std::array<unsigned char, 256> UpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::string oem(1, static_cast<char>(b));
+    std::string ansi = OemToChar(oem);
+    table[b] = static_cast<unsigned char>(b);
+    if (ansi.size() != 1 || CharToOem(ansi) != oem) continue;
+    CharUpperBuff(ansi);
+    const std::string upper = CharToOem(ansi);
+    if (upper.size() == 1 && OemToChar(upper) == ansi) table[b] = static_cast<unsigned char>(upper[0]);
+  }
+  return table;
+}
+
+}  // namespace
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (EqualsIgnoringAsciiCase(a, b)) return true;
+  static std::mutex guard;
+  static std::map<std::pair<unsigned, unsigned>, std::array<unsigned char, 256>> tables;
+  std::array<unsigned char, 256> upper;
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto key = std::make_pair(GetOEMCP(), GetACP());
+    auto at = tables.find(key);
+    if (at == tables.end()) at = tables.emplace(key, UpperTable()).first;
+    upper = at->second;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])]) return false;
+  }
+  return true;
 }
 
 }  // namespace sys::detail

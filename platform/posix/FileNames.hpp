@@ -19,4 +19,12 @@ std::optional<std::string> FileSystemName(std::string_view productName);
 // or holds a character the OEM code page lacks.
 std::optional<std::string> ProductName(std::string_view fileSystemName);
 
+// The same name for a message only: what the code page lacks (and bytes of
+// no UTF-8) shown as '?'.
+std::string ProductNameShown(std::string_view fileSystemName);
+
+// Whether two product names are alike ignoring the letter case of the OEM
+// code page (national letters included).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace sys::detail

@@ -204,7 +204,9 @@ std::string GetShortPathName(const std::string&) { return {}; }
 
 std::optional<std::string> NativePathName(const std::string& path) { return NativePath(path); }
 
-std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask) {
+bool FileNamesIgnoreCase() { return false; }
+
+std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask, std::vector<std::string>* unnamed) {
   std::vector<FindRecord> found;
   std::size_t slash = pattern.find_last_of("\\/");
   std::string folder = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
@@ -225,7 +227,13 @@ std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMas
     // no path of the product: it is not listed. Wildcards count characters
     // of the product's name.
     std::optional<std::string> name = detail::ProductName(nativeName);
-    if (!name || !detail::MatchesWildcard(mask, *name)) continue;
+    if (!name) {
+      if (unnamed == nullptr) continue;
+      const std::string shown = detail::ProductNameShown(nativeName);
+      if (detail::MatchesWildcard(mask, shown)) unnamed->push_back(shown);
+      continue;
+    }
+    if (!detail::MatchesWildcard(mask, *name)) continue;
     struct stat st;
     if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 &&
         ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -23,15 +23,26 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The only entry of the folder whose name equals name ignoring ASCII case;
-// empty when there is none or more than one.
+// Whether a file system name equals the one asked for ignoring letter case:
+// ASCII's, and the OEM code page's national letters as the product
+// upper-cases them.
+bool SameIgnoringCase(std::string_view entry, std::string_view name, const std::optional<std::string>& productName) {
+  if (EqualsIgnoringAsciiCase(entry, name)) return true;
+  if (!productName) return false;
+  const std::optional<std::string> entryName = ProductName(entry);
+  return entryName && EqualsIgnoringCase(*entryName, *productName);
+}
+
+// The only entry of the folder whose name equals name ignoring case; empty
+// when there is none or more than one.
 std::string UniqueCaseMatch(const std::string& folder, std::string_view name) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return {};
   std::string found;
   int matches = 0;
+  const std::optional<std::string> productName = ProductName(name);
   while (const dirent* entry = ::readdir(dir)) {
-    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+    if (SameIgnoringCase(entry->d_name, name, productName)) {
       found = entry->d_name;
       ++matches;
     }

@@ -1,6 +1,6 @@
 // Windows-style paths on a POSIX file system: the product's OEM text becomes
 // the file system's UTF-8, '\' becomes '/', and a name that does not exist
-// exactly is looked up ignoring ASCII case.
+// exactly is looked up ignoring case (ASCII's and the OEM code page's).
 #pragma once
 
 #include <optional>
@@ -15,7 +15,7 @@ namespace sys::detail {
 
 // The native path for a host path (OEM text). Every component that does not
 // exist under its exact name becomes the one entry of its folder that
-// matches it ignoring ASCII case (kept as given when none or several do).
+// matches it ignoring case (kept as given when none or several do).
 // nullopt for a drive-letter path ("C:..."), which never exists here, and
 // for a path the OEM code page cannot carry over (FileSystemName).
 std::optional<std::string> NativePath(std::string_view hostPath);

@@ -41,6 +41,21 @@ std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view te
   return utf8;
 }
 
+std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::string_view text) {
+  if (from == to || text.empty()) return std::string(text);
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int wideLength = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+  if (wideLength <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(wideLength) * 2, '\0');
+  BOOL lost = FALSE;
+  const int length = ::WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(),
+                                           static_cast<int>(out.size()), nullptr, &lost);
+  if (length <= 0 || lost) return std::nullopt;
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
 }  // namespace sys
 
 namespace sys {

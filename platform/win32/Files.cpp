@@ -207,7 +207,10 @@ std::string GetShortPathName(const std::string& path) {
 // product's paths are the system's own.
 std::optional<std::string> NativePathName(const std::string& path) { return path; }
 
-std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask) {
+bool FileNamesIgnoreCase() { return true; }
+
+// The ANSI calls hand every name over, letters they lack as '?'.
+std::vector<FindRecord> FindFiles(const std::string& pattern, DWORD attributeMask, std::vector<std::string>*) {
   std::vector<FindRecord> found;
   WIN32_FIND_DATAA data;
   HANDLE search = ::FindFirstFileA(pattern.c_str(), &data);

@@ -56,6 +56,9 @@ int StringPlaceholders(const std::string& text) {
 // The arguments each format message receives; every other message gets none.
 const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::LeftWorkLine, 2},
+                                       {msg::LeftWorkEntry, 2},
+                                       {msg::LeftWorkHanded, 2},
+                                       {msg::ToolStillRuns, 1},
                                        {msg::TapeFormat, 1},
                                        {msg::InfoTapeHeader, 1},
                                        {msg::InfoCDHeader, 1},

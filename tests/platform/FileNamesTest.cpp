@@ -311,6 +311,9 @@ TEST_F(SysFileNamesTest, PosixEveryKindOfOemByteIsItsOwnCharacterOnDisk) {
     ASSERT_TRUE(sys::WriteNewFile(file, name.native)) << name.native;
     EXPECT_TRUE(NativeExists(dir.path(), "x" + name.native)) << name.native;
     EXPECT_EQ(NamesFound(file), std::vector<std::string>{"x" + name.oem}) << name.native;
+    // The next name may be this one in another letter case, which a path
+    // reaches as well.
+    EXPECT_TRUE(sys::DeleteFile(file)) << name.native;
   }
 }
 

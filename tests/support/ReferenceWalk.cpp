@@ -154,8 +154,13 @@ std::vector<ReferenceItem> Listing(const std::string& bytes, const Position& at,
     if (level < parentLevel + 1) break;
     AddItem(bytes, header, Entry(bytes, DirRecord(header, j) + 2), at, options, items);
   }
+  // File records end where the directory table begins (or with the bytes,
+  // when its offset is damaged): a count that claims more lists no more.
+  const std::uint64_t end =
+      header.dirTableOffset >= 116 && header.dirTableOffset <= bytes.size() ? header.dirTableOffset : bytes.size();
   for (std::uint32_t n = 0; n < at.dirFileCount; ++n) {
     const std::uint64_t k = static_cast<std::uint32_t>(at.dirFirstFile) + std::uint64_t{n};
+    if (116 + 32 * k >= end) break;
     const std::string entry = Entry(bytes, 116 + 32 * k);
     const bool log = entry.compare(0, 3, "AVD") == 0 && entry.compare(8, 3, "LOG") == 0;
     if (at.currentDir.empty() && log && !options.showLogs) continue;

@@ -165,7 +165,7 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
     host.controls.clear();
     Settings.AVComStr = c.command;
     sys::WriteNewFile(request, "DISMOUNT\r\n");
-    EXPECT_EQ(RunRequest(plugin, request), c.result);
+    EXPECT_EQ((RunRequest(plugin, request) == RunEnd::Done), c.result);
     EXPECT_FALSE(sys::FileExists(request));
     EXPECT_EQ(host.screensHeld, 0);
     EXPECT_EQ(Commands(), (std::vector<int>{FCTL_SETUSERSCREEN, FCTL_UPDATEPANEL, FCTL_REDRAWPANEL,
@@ -189,7 +189,7 @@ TEST_F(RunRequestTest, AToolStillRunningKeepsItsRequestAndRunsOnce) {
     return ToolEnd{ToolEnd::How::InBackground, 20};
   });
   host.messageAnswers = {0, 0};
-  const bool result = RunRequest(plugin, request);
+  const bool result = (RunRequest(plugin, request) == RunEnd::Done);
   UseCommandRunner(nullptr);
   EXPECT_FALSE(result);
   EXPECT_EQ(runs, 1);
@@ -207,7 +207,7 @@ TEST_F(RunRequestTest, RetryRunsTheToolAgainOnTheSameRequest) {
   Settings.AVComStr = StandIn("--exit=42 \"--tapes=" + folder.Path() + "\"");
   const std::string log = folder.Path() + "\\AVCOMSTR.LOG";
   host.messageAnswers = {0, 1};
-  EXPECT_FALSE(RunRequest(plugin, request));
+  EXPECT_FALSE((RunRequest(plugin, request) == RunEnd::Done));
   const std::string logged = sys::ReadSharedFile(log).value_or("");
   sys::DeleteFile(log);
   EXPECT_EQ(logged, "avcom-sim: exit code 42 forced\r\navcom-sim: exit code 42 forced\r\n");
@@ -223,7 +223,7 @@ TEST_F(RunRequestTest, RetryRunsTheToolAgainOnTheSameRequest) {
 TEST_F(RunRequestTest, ConfigureAfterAStartProblemOpensTheRequestDialog) {
   Settings.AVComStr = folder.Path() + "\\no-such-tool";
   host.messageAnswers = {0, 1};
-  EXPECT_FALSE(RunRequest(plugin, request));
+  EXPECT_FALSE((RunRequest(plugin, request) == RunEnd::Done));
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(
       host.messages[1].items,

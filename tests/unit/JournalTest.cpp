@@ -74,7 +74,7 @@ TEST(JournalText, KeepsEveryFieldOfEveryKindAndItsCatalogue) {
   const PendingWork work = SampleWork();
   const std::string text = JournalText("C:\\Arvid\\TDR\\ALPHA.TDR", work);
   // One line per entry and nothing a line could not carry.
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   std::string problem;
   const std::optional<JournalContent> read = ParseJournal(text, &problem);
@@ -109,20 +109,23 @@ TEST(JournalText, RefusesWhatIsNotAWholeJournalAndSaysWhere) {
     std::string problem;
   } cases[] = {
       {"", "line 1: the journal is cut"},
-      {replaced("work 1", "work 2"), "line 1: not a journal of this version"},
-      {good.substr(0, good.size() - 1), "line 6: the journal is cut"},
-      {good.substr(0, good.rfind("end")), "line 6: the journal is cut"},
-      {replaced("end\t3", "end\t2"), "line 6: the number of entries"},
-      {good + "folder\tX\t\n", "line 7: a line after the end"},
+      {replaced("work 2", "work 3"), "line 1: not a journal of this version"},
+      {good.substr(0, good.size() - 1), "line 7: the journal is cut"},
+      {good.substr(0, good.rfind("end")), "line 7: the journal is cut"},
+      {replaced("end\t3", "end\t2"), "line 7: the number of entries"},
+      {good + "folder\tX\t\n", "line 8: a line after the end"},
       {replaced("catalogue\t", "catalog\t"), "line 2: no catalogue line"},
-      {replaced("%25.txt", "%2"), "line 3: a bad escape"},
-      {replaced("%09", "%41"), "line 3: a bad escape"},
-      {replaced("%09", "\t"), "line 3: a get of another size"},
-      {replaced("Report", name), "line 3: a name no item can hold"},
-      {replaced("REPORT~1.TXT", "REPORT~12.TEXT"), "line 3: a short name no item can hold"},
-      {replaced("DEADBEEF", "deadbeef"), "line 3: a bad number"},
-      {replaced("\t4886718345\t", "\t-1\t"), "line 3: a bad number"},
-      {replaced("put\t", "copy\t"), "line 4: an unknown entry"},
+      {replaced("codepage\t", "codepage\tX"), "line 3: no code page line"},
+      {replaced("\nget\t", "\nhanded\tMURVEK.000\t14:02\nhanded\tMURVEK.001\t14:03\nget\t"),
+       "line 5: a misplaced handed line"},
+      {replaced("%25.txt", "%2"), "line 4: a bad escape"},
+      {replaced("%09", "%41"), "line 4: a bad escape"},
+      {replaced("%09", "\t"), "line 4: a get of another size"},
+      {replaced("Report", name), "line 4: a name no item can hold"},
+      {replaced("REPORT~1.TXT", "REPORT~12.TEXT"), "line 4: a short name no item can hold"},
+      {replaced("DEADBEEF", "deadbeef"), "line 4: a bad number"},
+      {replaced("\t4886718345\t", "\t-1\t"), "line 4: a bad number"},
+      {replaced("put\t", "copy\t"), "line 5: an unknown entry"},
   };
   for (const Case& c : cases) {
     std::string problem;
@@ -130,6 +133,44 @@ TEST(JournalText, RefusesWhatIsNotAWholeJournalAndSaysWhere) {
     EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << "got: " << problem << "\nwanted: " << c.problem;
   }
 }
+
+// Work handed to the tool says where it went; a journal of the first
+// version (no code page) is still read.
+TEST(JournalText, KeepsWhereTheWorkWasHandedAndReadsTheFirstVersion) {
+  const std::string text = JournalText("T.TDR", SampleWork(), HandedOn{"C:\\TEMP\\MURVEK.003", "2026-12-14 14:02"});
+  const std::optional<JournalContent> read = ParseJournal(text, nullptr);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->handed);
+  EXPECT_EQ(read->handed->request, "C:\\TEMP\\MURVEK.003");
+  EXPECT_EQ(read->handed->at, "2026-12-14 14:02");
+  EXPECT_EQ(read->work.Count(), 3);
+  EXPECT_FALSE(ParseJournal(JournalText("T.TDR", SampleWork()), nullptr)->handed);
+
+  std::string first = JournalText("T.TDR", SampleWork());
+  first.replace(first.find("work 2"), 6, "work 1");
+  first.erase(first.find("codepage\t"), first.find('\n', first.find("codepage\t")) + 1 - first.find("codepage\t"));
+  std::string problem;
+  const std::optional<JournalContent> old = ParseJournal(first, &problem);
+  ASSERT_TRUE(old) << problem;
+  EXPECT_EQ(old->work.Count(), 3);
+}
+
+#ifndef _WIN32
+// A journal is read in the code page it was written in: its Cyrillic
+// folders stay the same letters after the page setting changed.
+TEST(JournalText, ReadsItsTextsInTheCodePageItRecorded) {
+  ASSERT_EQ(sys::GetOEMCP(), 866u);
+  PendingWork work;
+  work.AddFolder("\x8F\xA0\xAF\xAA\xA0", "");  // "Папка" in CP866
+  const std::string text = JournalText("\x8B\x85\x8D\x92\x80.TDR", work);
+  ASSERT_TRUE(sys::UseOemCodePage(855));
+  const std::optional<JournalContent> read = ParseJournal(text, nullptr);
+  ASSERT_TRUE(sys::UseOemCodePage(866));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(sys::CodePageToUtf8(855, read->work.Folders()[0].name), "Папка");
+  EXPECT_EQ(sys::CodePageToUtf8(855, read->catalogue), "ЛЕНТА.TDR");
+}
+#endif
 
 class JournalFolderTest : public testing::Test {
  protected:
@@ -152,8 +193,8 @@ TEST_F(JournalFolderTest, EachLevelHoldsItsOwnJournalAndALevelGoneLeavesItsWorkT
   PendingWork work = SampleWork();
   std::optional<WorkJournal> first(std::in_place, "T.TDR", "T");
   WorkJournal second("T.TDR", "T");
-  ASSERT_TRUE(first->Keep(work));
-  ASSERT_TRUE(second.Keep(work));
+  ASSERT_TRUE(first->Keep(work).Written());
+  ASSERT_TRUE(second.Keep(work).Written());
   // Two levels of one tape in one process never share a file.
   EXPECT_NE(first->Path(), second.Path());
   // Both are held: nothing is left.
@@ -174,22 +215,26 @@ TEST_F(JournalFolderTest, EachLevelHoldsItsOwnJournalAndALevelGoneLeavesItsWorkT
   // Let go, it stays; a new level of the tape does not write over it.
   left = {};
   WorkJournal third("T.TDR", "T");
-  ASSERT_TRUE(third.Keep(work));
+  ASSERT_TRUE(third.Keep(work).Written());
   EXPECT_NE(third.Path(), firstPath);
   EXPECT_NE(third.Path(), second.Path());
 
   left = LeftFor("T.TDR");
   ASSERT_EQ(left.journals.size(), 1u);
-  // Taken over by a level that holds a journal already, it goes: its work
-  // is kept in that one.
+  // Taken over by a level that holds a journal already, it goes once its
+  // work is written in that one, not before.
   third.TakeOver(std::move(left.journals[0]));
+  EXPECT_TRUE(sys::FileExists(firstPath));
+  const JournalOutcome merged = third.Keep(work);
+  EXPECT_TRUE(merged.Written());
+  EXPECT_TRUE(merged.unremoved.empty());
   EXPECT_FALSE(sys::FileExists(firstPath));
 }
 
 TEST_F(JournalFolderTest, EmptyWorkRemovesTheJournalAndTakenOverOneIsTheLevelsOwn) {
   PendingWork work = SampleWork();
   std::optional<WorkJournal> gone(std::in_place, "T.TDR", "T");
-  ASSERT_TRUE(gone->Keep(work));
+  ASSERT_TRUE(gone->Keep(work).Written());
   const std::string path = gone->Path();
   gone.reset();
 
@@ -202,7 +247,7 @@ TEST_F(JournalFolderTest, EmptyWorkRemovesTheJournalAndTakenOverOneIsTheLevelsOw
   // Still held after the finder let go.
   EXPECT_TRUE(LeftFor("T.TDR").journals.empty());
   work.Clear();
-  ASSERT_TRUE(taker.Keep(work));
+  ASSERT_TRUE(taker.Keep(work).Written());
   EXPECT_FALSE(sys::FileExists(path));
   EXPECT_TRUE(LeftFor("T.TDR").journals.empty());
 }
@@ -223,7 +268,7 @@ TEST_F(JournalFolderTest, ADamagedJournalIsSetAsideAndNamed) {
 TEST_F(JournalFolderTest, WithoutAFolderNothingIsWrittenAndNothingFound) {
   UseJournalFolder("");
   WorkJournal journal("T.TDR", "T");
-  EXPECT_TRUE(journal.Keep(SampleWork()));
+  EXPECT_TRUE(journal.Keep(SampleWork()).Written());
   EXPECT_TRUE(journal.Path().empty());
   EXPECT_TRUE(LeftFor("T.TDR").journals.empty());
 }

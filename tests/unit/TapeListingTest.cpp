@@ -6,6 +6,7 @@
 #include "host/HostText.hpp"
 #include "platform/System.hpp"
 #include "tests/support/IndexCheck.hpp"
+#include "library/catalogue/CatalogueWalk.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
 namespace {

@@ -400,6 +400,7 @@ TEST_F(TapeRequestTest, AWriteThatSucceedsOnRetryHandsTheRequestOnOnce) {
 TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsName) {
   const std::string queued = MsgText(msg::AlreadyQueuedTitle);
   const std::string there = MsgText(msg::AlreadyThereTitle);
+  const bool folded = sys::FileNamesIgnoreCase();
   std::string out;  // the row's destination, ending in "\"
   auto get = [&](std::vector<const char*> names, std::deque<int> answers = {}, const std::string& to = "") {
     std::vector<PluginPanelItem> items;
@@ -433,13 +434,16 @@ TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsNam
     std::vector<std::string> listed;  // virtual items of the destination
   };
   const std::vector<Row> rows = {
+      // Local folders and names are alike as the file system takes them:
+      // in either letter case on Windows, exactly on POSIX.
       {"the same get again adds nothing and says so",
        [&] {
-         return std::vector<bool>{get({"C.TXT"}), get({"C.TXT"}, {0}, Upper(out))};
+         return std::vector<bool>{get({"C.TXT"}),
+                                  get({"C.TXT"}, folded ? std::deque<int>{0} : std::deque<int>{}, Upper(out))};
        },
        {true, true},
-       1,
-       {queued},
+       folded ? 1 : 2,
+       folded ? std::vector<std::string>{queued} : std::vector<std::string>{},
        {"C.TXT"}},
       {"a call with queued work adds the rest",
        [&] {
@@ -511,8 +515,8 @@ TEST_F(TapeRequestTest, TheSameWorkIsQueuedOnceAndAGetNeverShadowsAnItemOfItsNam
                                   put("P.TXT", out)};
        },
        {true, true, true},
-       2,
-       {queued},
+       folded ? 2 : 3,
+       folded ? std::vector<std::string>{queued} : std::vector<std::string>{},
        {}},
       {"the same new folder again",
        [&] {
@@ -612,7 +616,8 @@ TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
   host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
   EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT\\", 0));
   PluginPanelItem* items = AllocPanelItems(1);
-  std::strcpy(items[0].FindData.cFileName, "a.txt");
+  // Alike as the file system takes names: in either letter case on Windows.
+  std::strcpy(items[0].FindData.cFileName, sys::FileNamesIgnoreCase() ? "a.txt" : "A.TXT");
   int count = 1;
   EXPECT_TRUE(level->GetVirtualFindData(&items, &count, "E:\\OUT\\"));
   EXPECT_EQ(count, 1);
@@ -622,7 +627,7 @@ TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
 TEST_F(TapeRequestTest, VirtualFilesAreAddedToWhatTheArrayHolds) {
   PluginPanelItem get = Item("A.TXT", "", 0x20, CatalogueEntryFlag);
   host.dialogAnswers.push_back([](FarDialogItem*, int) { return 4; });
-  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "e:\\out", 0));
+  EXPECT_TRUE(level->GetFiles(&get, 1, 0, "E:\\OUT", 0));
   PluginPanelItem* items = AllocPanelItems(1);
   items[0].Description = NewPanelText("from another tape");
   int count = 1;
