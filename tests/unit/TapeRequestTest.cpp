@@ -28,6 +28,7 @@
 #include "lang/Msg.hpp"
 #include "library/work/RequestFile.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "library/work/WorkJournal.hpp"
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
 #include "tests/support/TestPaths.hpp"
@@ -609,6 +610,73 @@ TEST_F(TapeRequestTest, APutWhoseLineWouldBeTooLongIsRefusedNamingIt) {
   EXPECT_EQ(level->PendingCount(), 0);
 }
 #endif
+
+// The journal says what happened to placed work: while "Request done" is
+// up it holds none (a host that ends then offers nothing), and work the
+// tool runs with in the background is offered as handed on, while F2
+// places nothing more.
+TEST_F(TapeRequestTest, WorkHandedToTheToolIsNeverOfferedAsQueued) {
+  const std::string journals = folder.MakeFolder("Journal");
+  UseJournalFolder(journals);
+  const TemporaryFolder use(folder.MakeFolder("Temp"));
+  Settings.SituatedLocally = true;
+  const auto journalFiles = [&] { return sys::FindFiles(journals + "\\*.jnl", 0x27).size(); };
+  const auto queueFolder = [&] {
+    host.dialogAnswers = {[](FarDialogItem* items, int) {
+      CopyToField(items[2].Data, "NEW");
+      return 4;
+    }};
+    std::string made;
+    ASSERT_EQ(level->MakeDirectory(made, 0), 1);
+    ASSERT_EQ(journalFiles(), 1u);
+  };
+
+  Settings.AVComStr = testpaths::ProgramFolder() + "\\avcom-sim --exit=0 --tapes=" + folder.Folder();
+  queueFolder();
+  std::optional<std::size_t> whileDone;
+  host.onMessage = [&](const MessageCall& box) {
+    if (box.helpTopic == "AVOK") whileDone = journalFiles();
+  };
+  host.menuAnswers = {0};
+  EXPECT_TRUE(level->PlaceRequest());
+  host.onMessage = nullptr;
+  ASSERT_TRUE(whileDone);
+  EXPECT_EQ(*whileDone, 0u);
+  EXPECT_EQ(level->PendingCount(), 0);
+
+  // A journal found while the tool runs names the request it went to.
+  Settings.AVComStr = testpaths::ProgramFolder() + "\\avcom-sim --exit=1 --tapes=" + folder.Folder();
+  queueFolder();
+  std::optional<LeftWork> found;
+  host.onMessage = [&](const MessageCall& box) {
+    if (box.helpTopic != "AVError" || found) return;
+    // What another host would find: this one is gone, its lock with it.
+    const std::string copy = journals + "\\COPY.1.jnl";
+    const std::optional<std::string> text =
+        sys::ReadSharedFile(journals + "\\" + sys::FindFiles(journals + "\\*.jnl", 0x27).at(0).name);
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(sys::WriteNewFile(copy, *text));
+    found = TakeLeftJournals([](const std::string&) { return true; });
+  };
+  host.menuAnswers = {0};
+  host.messageAnswers = {1};  // no retry
+  EXPECT_FALSE(level->PlaceRequest());
+  host.onMessage = nullptr;
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->journals.size(), 1u);
+  ASSERT_TRUE(found->journals[0].content.handed);
+  EXPECT_NE(found->journals[0].content.handed->request.find("MURVEK.000"), std::string::npos);
+  found->journals[0].Remove();
+  // The tool's word is known now: the work is queued as before.
+  EXPECT_EQ(level->PendingCount(), 1);
+  const std::optional<JournalContent> after = ParseJournal(
+      sys::ReadSharedFile(journals + "\\" + sys::FindFiles(journals + "\\*.jnl", 0x27).at(0).name).value_or(""),
+      nullptr);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->handed);
+  level->ClearPending();
+  UseJournalFolder("");
+}
 
 // A name another tape lists in the destination already is not listed twice.
 TEST_F(TapeRequestTest, AVirtualNameIsListedOnceAcrossTapes) {
