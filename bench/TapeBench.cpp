@@ -5,7 +5,8 @@
 // Usage: murvek_bench DATA_FOLDER [Google Benchmark options]; the exit
 // status is 3 when a figure misses its target.
 // DATA_FOLDER holds large.tdr, half.tdr, wide.tdr, the folder roots\ of
-// small catalogues and the libraries library200\ and library400\ (tapes of
+// small catalogues, the list tapes\ (LARGE.TDR and HALF.TDR, the large and
+// the half tape) and the libraries library200\ and library400\ (tapes of
 // about 5,000 files in 300 folders), as ./dev bench makes them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ExportWalks.hpp"
@@ -39,7 +41,7 @@
 namespace {
 
 struct Data {
-  std::string large, half, wide, roots, library, library400;  // plug-in paths ('\' separated)
+  std::string large, half, wide, roots, tapes, library, library400;  // plug-in paths ('\' separated)
 };
 
 // The plug-in's form of a path.
@@ -79,6 +81,14 @@ std::vector<std::string> LibraryFiles(const std::string& folder) {
 std::unique_ptr<TPlugin> LibraryPanel(const std::string& folder) {
   Settings.TapesDirectory = folder;
   return std::make_unique<TPlugin>(nullptr);
+}
+
+// A tape entered by its name from the list of tapes, as the disks menu's
+// road shows it: every directory change then goes through the list.
+std::unique_ptr<TPlugin> TapeFromList(const std::string& folder, const char* tape) {
+  std::unique_ptr<TPlugin> panel = LibraryPanel(folder);
+  if (!panel->SetDirectory(tape, 0)) throw std::runtime_error(std::string("cannot enter ") + tape + " in " + folder);
+  return panel;
 }
 
 // Reading every catalogue of a library and building the items of all its
@@ -185,6 +195,21 @@ void RegisterWalk(const std::string& name, TPlugin& plugin) {
   });
 }
 
+// The host's file search (Alt+F7) in the large and the half tape entered
+// from the list of tapes, and the reference pass over the large tape.
+void RegisterFindWalks(TPlugin& large, TPlugin& half) {
+  benchmark::RegisterBenchmark("find-walk/reference", [&large](benchmark::State& state) {
+    TTapeLevel& level = TapeLevelOf(large);
+    const std::string& bytes = level.LoadedCatalogue().Bytes();
+    for (auto _ : state) benchmark::DoNotOptimize(ReferencePass(bytes, level));
+  });
+  for (auto [name, panel] : {std::pair{"find-walk/host-walk", &large}, std::pair{"find-walk-half/host-walk", &half}}) {
+    benchmark::RegisterBenchmark(name, [panel](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(HostWalk(*panel));
+    });
+  }
+}
+
 // The host's search of a whole library from its tape list (every tape,
 // every folder), and the reference.
 void RegisterLibrary(const std::string& name, const std::string& folder, TPlugin& panel, TTapeLevel& builder) {
@@ -288,8 +313,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = PluginPath(argv[1]);
-  const Data data{folder + "\\large.tdr", folder + "\\half.tdr",   folder + "\\wide.tdr",
-                  folder + "\\roots",     folder + "\\library200", folder + "\\library400"};
+  const Data data{folder + "\\large.tdr", folder + "\\half.tdr",   folder + "\\wide.tdr",  folder + "\\roots",
+                  folder + "\\tapes",     folder + "\\library200", folder + "\\library400"};
   try {
     FakeHost host;
     // First, while nothing has been allocated and freed that the heap could
@@ -308,6 +333,10 @@ int main(int argc, char** argv) {
     CheckSameItems("large", large);
     CheckSameItems("half", half);
     CheckSameItems("wide", wide);
+    const std::unique_ptr<TPlugin> findLarge = TapeFromList(data.tapes, "LARGE");
+    const std::unique_ptr<TPlugin> findHalf = TapeFromList(data.tapes, "HALF");
+    CheckSameItems("large from the list", *findLarge);
+    CheckSameItems("half from the list", *findHalf);
     // Every tape level builds a tape's items alike: the large tape's builds
     // the references' items. The checks read every library file once.
     TTapeLevel& builder = TapeLevelOf(large);
@@ -329,6 +358,7 @@ int main(int argc, char** argv) {
     RegisterWalk("walk", large);
     RegisterWalk("walk-half", half);
     RegisterWalk("walk-wide", wide);
+    RegisterFindWalks(*findLarge, *findHalf);
     RegisterRoot(data, menuPlugin);
     RegisterExportWalks(*nativeWalker, *far2lWalker);
     RegisterLibrary("library", data.library, *library, builder);
@@ -349,6 +379,8 @@ int main(int argc, char** argv) {
         {"walk", ratio("walk/host-walk", "walk/reference"), 2},
         {"walk-growth", ratio("walk/host-walk", "walk-half/host-walk"), 2.2},
         {"walk-wide", ratio("walk-wide/host-walk", "walk-wide/reference"), 2},
+        {"find-walk", ratio("find-walk/host-walk", "find-walk/reference"), 2},
+        {"find-walk-growth", ratio("find-walk/host-walk", "find-walk-half/host-walk"), 2.2},
         {"root", ratio("root/root-level", "root/wildcard-search"), 1.5},
         {"memory", memory, 1.1},
         {"far2l-walk", ratio("far2l-walk/far2l-exports", "far2l-walk/native-exports"), 1.3},

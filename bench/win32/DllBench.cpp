@@ -5,8 +5,9 @@
 // into this process; the last lines give one figure each:
 //   win32-NAME ratio=R target=T
 // Usage: murvek_dll_bench DATA_FOLDER MURVEK_DLL; the exit status is 3 when
-// a figure misses its target. DATA_FOLDER holds large.tdr, half.tdr and
-// wide.tdr as ./dev bench makes them.
+// a figure misses its target. DATA_FOLDER holds large.tdr, half.tdr,
+// wide.tdr and the list tapes\ (LARGE.TDR and HALF.TDR) as ./dev bench
+// makes them.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/Walks.hpp"
@@ -41,14 +43,24 @@ F Export(void* module, const char* name) {
   return reinterpret_cast<F>(symbol);
 }
 
+// The registry key the DLL is handed as the host's key for plug-ins.
+constexpr const char* kSettingsKey = "Software\\Murvek DLL benchmark";
+
 class Dll {
  public:
-  explicit Dll(const std::string& path) : module_(dllbench::LoadModule(path)) {
+  // tapesFolder: the folder of catalogues that the DLL's list of tapes shows.
+  Dll(const std::string& path, const std::string& tapesFolder) : module_(dllbench::LoadModule(path)) {
+    std::optional<sys::RegistryKey> settings = sys::RegistryKey::Create(std::string("\\") + kSettingsKey + "\\MURVEK");
+    if (!settings || !settings->SetString("TapesDirectory", tapesFolder)) {
+      throw std::runtime_error("cannot write the DLL's settings");
+    }
     info_.StructSize = sizeof info_;
     info_.GetMsg = NoMsg;
     info_.Message = NoMessage;
     info_.Control = NoControl;
+    info_.RootKey = kSettingsKey;
     Export<PFN_SetStartupInfo>(module_, "SetStartupInfo")(&info_);
+    openPlugin_ = Export<PFN_OpenPlugin>(module_, "OpenPlugin");
     open_ = Export<PFN_OpenFilePlugin>(module_, "OpenFilePlugin");
     getFindData_ = Export<PFN_GetFindData>(module_, "GetFindData");
     freeFindData_ = Export<PFN_FreeFindData>(module_, "FreeFindData");
@@ -65,6 +77,17 @@ class Dll {
     HANDLE handle =
         open_(name.data(), reinterpret_cast<const unsigned char*>(head.data()), static_cast<int>(head.size()));
     if (handle == kInvalidHandle) throw std::runtime_error("the DLL refused " + file);
+    return handle;
+  }
+  // The list of tapes from the disks menu, with the tape entered by its
+  // name as a user enters it.
+  HANDLE OpenFromList(const char* tape) const {
+    HANDLE handle = openPlugin_(OPEN_DISKMENU, 0);
+    if (handle == kInvalidHandle) throw std::runtime_error("the DLL shows no list of tapes");
+    if (setDirectory_(handle, tape, 0) == 0) {
+      close_(handle);
+      throw std::runtime_error(std::string("cannot enter ") + tape + " from the list of tapes");
+    }
     return handle;
   }
   void Close(HANDLE handle) const { close_(handle); }
@@ -91,6 +114,7 @@ class Dll {
  private:
   void* module_;
   PluginStartupInfo info_{};
+  PFN_OpenPlugin openPlugin_;
   PFN_OpenFilePlugin open_;
   PFN_GetFindData getFindData_;
   PFN_FreeFindData freeFindData_;
@@ -139,8 +163,10 @@ double MemoryRatio(const Dll& dll, const std::string& file, const std::string& h
 
 struct Tape {
   std::string file, bytes;
-  std::unique_ptr<TPlugin> plugin;  // this process's own level over it: the references' item builder
-  HANDLE handle = kInvalidHandle;   // the DLL's
+  std::string listedAs;              // its name in the list tapes\; empty when not there
+  std::unique_ptr<TPlugin> plugin;   // this process's own level over it: the references' item builder
+  HANDLE handle = kInvalidHandle;    // the DLL's, opened on the file
+  HANDLE fromList = kInvalidHandle;  // the DLL's, entered from the list of tapes
 };
 
 TTapeLevel& TapeLevelOf(TPlugin& plugin) { return dynamic_cast<TTapeLevel&>(*plugin.CurrentLevel); }
@@ -154,12 +180,14 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string folder = argv[1];
-    const Dll dll(argv[2]);
+    const Dll dll(argv[2], folder + "\\tapes");
     FakeHost host;
     std::map<std::string, Tape> tapes;
-    for (const char* name : {"large", "half", "wide"}) {
+    for (const auto& [name, listedAs] :
+         {std::pair{"large", "LARGE"}, std::pair{"half", "HALF"}, std::pair{"wide", ""}}) {
       Tape& tape = tapes[name];
       tape.file = folder + "\\" + name + ".tdr";
+      tape.listedAs = listedAs;
       tape.bytes = dllbench::RawRead(tape.file);  // and the warm-up read
     }
     Tape& large = tapes.at("large");
@@ -169,11 +197,15 @@ int main(int argc, char** argv) {
     for (auto& [name, tape] : tapes) {
       tape.plugin = std::make_unique<TPlugin>(tape.file.c_str());
       tape.handle = dll.Open(tape.file, Head(tape.bytes));
-      const std::size_t walked = dll.Walk(tape.handle);
       const std::size_t built = ReferencePass(tape.bytes, TapeLevelOf(*tape.plugin));
-      if (walked != built) {
-        throw std::runtime_error(name + ": the DLL's walk lists " + std::to_string(walked) +
-                                 " items, the reference pass builds " + std::to_string(built));
+      std::vector<HANDLE> walked{tape.handle};
+      if (!tape.listedAs.empty()) walked.push_back(tape.fromList = dll.OpenFromList(tape.listedAs.c_str()));
+      for (HANDLE handle : walked) {
+        const std::size_t items = dll.Walk(handle);
+        if (items != built) {
+          throw std::runtime_error(name + ": the DLL's walk lists " + std::to_string(items) +
+                                   " items, the reference pass builds " + std::to_string(built));
+        }
       }
     }
 
@@ -188,6 +220,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, tape] : tapes) {
       jobs[name + "/reference"] = [&tape = tape] { ReferencePass(tape.bytes, TapeLevelOf(*tape.plugin)); };
       jobs[name + "/dll-walk"] = [&dll, &tape = tape] { dll.Walk(tape.handle); };
+      // The host's file search (Alt+F7) in the tape entered from the list.
+      if (tape.fromList != kInvalidHandle)
+        jobs[name + "/find-walk"] = [&dll, &tape = tape] { dll.Walk(tape.fromList); };
     }
     const std::map<std::string, double> t = BestTimes(jobs, 15);
     for (const auto& [name, time] : t) std::printf("%-20s %10.1f ms\n", name.c_str(), time * 1000);
@@ -201,6 +236,8 @@ int main(int argc, char** argv) {
         {"win32-walk", t.at("large/dll-walk") / t.at("large/reference"), 2},
         {"win32-walk-growth", t.at("large/dll-walk") / t.at("half/dll-walk"), 2.2},
         {"win32-walk-wide", t.at("wide/dll-walk") / t.at("wide/reference"), 2},
+        {"win32-find-walk", t.at("large/find-walk") / t.at("large/reference"), 2},
+        {"win32-find-walk-growth", t.at("large/find-walk") / t.at("half/find-walk"), 2.2},
         {"win32-memory", memory, 1.1},
     };
     int status = 0;
@@ -208,7 +245,10 @@ int main(int argc, char** argv) {
       if (figure.ratio > figure.target) status = 3;
       std::printf("%s ratio=%.2f target=%.1f\n", figure.name, figure.ratio, figure.target);
     }
-    for (auto& [name, tape] : tapes) dll.Close(tape.handle);
+    for (auto& [name, tape] : tapes) {
+      dll.Close(tape.handle);
+      if (tape.fromList != kInvalidHandle) dll.Close(tape.fromList);
+    }
     return status;  // 3: a figure misses its target
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murvek_dll_bench: %s\n", error.what());
