@@ -28,12 +28,17 @@ TEST(Library, MakesTheCataloguePathAndListsTapesByName) {
   folder.Write("TAPE2.TDR");
   folder.Write("TAPE1.TDR");
   folder.Write("NOTES.TXT");
+  std::vector<std::string> wanted = {"TAPE1", "TAPE2"};
+#ifndef _WIN32
   // Lower case and mixed case, Cyrillic too ("лента", "Фото" in CP866):
   // entering the tape reaches them, so they are listed.
   folder.Write("\xAB\xA5\xAD\xE2\xA0.tdr");
   folder.Write("\x94\xAE\xE2\xAE.Tdr");
+  wanted.push_back("\x8B\x85\x8D\x92\x80");
+  wanted.push_back("\x94\x8E\x92\x8E");
+#endif
   const LibraryListing listing = library.ReadTapes();
-  EXPECT_EQ(Names(listing), (std::vector<std::string>{"TAPE1", "TAPE2", "\x8B\x85\x8D\x92\x80", "\x94\x8E\x92\x8E"}));
+  EXPECT_EQ(Names(listing), wanted);
   EXPECT_TRUE(listing.unlisted.empty());
 }
 
