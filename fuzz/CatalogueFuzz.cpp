@@ -15,6 +15,7 @@
 
 #include "library/catalogue/Catalogue.hpp"
 #include "library/catalogue/CatalogueFigures.hpp"
+#include "library/catalogue/CatalogueWalk.hpp"
 #include "library/search/CatalogueSearch.hpp"
 #include "platform/System.hpp"
 #include "tests/support/ReferenceWalk.hpp"
@@ -73,9 +74,11 @@ std::vector<refwalk::ReferenceItem> Listing(const Catalogue& catalogue, const Ca
   std::vector<refwalk::ReferenceItem> items;
   for (std::uint16_t d : catalogue.Subdirectories(at.index))
     items.push_back(ItemOf(catalogue, catalogue.DirectoryEntry(d)));
-  for (std::uint32_t n = 0; n < at.fileCount; ++n) {
-    items.push_back(ItemOf(catalogue, catalogue.FileEntry(std::uint64_t{at.firstFile} + n)));
-  }
+  // The listing's own walk, the logs shown as the reference shows them.
+  ForEachFile(catalogue, at, false, [&](const CatalogueEntry& entry) {
+    items.push_back(ItemOf(catalogue, entry));
+    return true;
+  });
   return items;
 }
 
