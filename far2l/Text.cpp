@@ -7,58 +7,16 @@
 #include "platform/System.hpp"
 
 namespace f2l {
-namespace {
-
-// The code point of a short, valid UTF-8 sequence.
-char32_t DecodeOne(std::string_view utf8) {
-  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-  switch (utf8.size()) {
-    case 1:
-      return u[0];
-    case 2:
-      return ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
-    case 3:
-      return ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
-    default:
-      return ((u[0] & 0x07u) << 18) | ((u[1] & 0x3Fu) << 12) | ((u[2] & 0x3Fu) << 6) | (u[3] & 0x3Fu);
-  }
-}
-
-// The length of the UTF-8 sequence starting at text[i]; 0 when it is not
-// a well-formed one (overlong forms, surrogates and cut sequences included).
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  const char32_t code = DecodeOne(text.substr(i, length));
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
 
 OemCodePage::OemCodePage(unsigned number) : number_(number) {
   for (unsigned b = 0x80; b < 0x100; ++b) {
     const char byte = static_cast<char>(b);
     std::optional<std::string> utf8 = sys::CodePageToUtf8(number, std::string_view(&byte, 1));
-    if (!utf8 || utf8->empty() || utf8->size() > 4 || SequenceLength(*utf8, 0) != utf8->size()) {
+    const std::optional<sys::Utf8Char> decoded = utf8 ? sys::DecodeUtf8(*utf8, 0) : std::nullopt;
+    if (!decoded || decoded->length != utf8->size()) {
       utf8 = "\xEF\xBF\xBD";  // U+FFFD: the page leaves the byte undefined
     } else {
-      reverse_.emplace(DecodeOne(*utf8), static_cast<unsigned char>(b));
+      reverse_.emplace(decoded->code, static_cast<unsigned char>(b));
     }
     std::memcpy(upper_[b - 0x80].data(), utf8->data(), utf8->size());
     upperLength_[b - 0x80] = static_cast<unsigned char>(utf8->size());
@@ -93,12 +51,12 @@ std::optional<std::string> OemCodePage::ToOem(std::string_view utf8) const {
       ++i;
       continue;
     }
-    const std::size_t length = SequenceLength(utf8, i);
-    if (length == 0) return std::nullopt;
-    const auto found = reverse_.find(DecodeOne(utf8.substr(i, length)));
+    const std::optional<sys::Utf8Char> decoded = sys::DecodeUtf8(utf8, i);
+    if (!decoded) return std::nullopt;
+    const auto found = reverse_.find(decoded->code);
     if (found == reverse_.end()) return std::nullopt;
     out.push_back(static_cast<char>(found->second));
-    i += length;
+    i += decoded->length;
   }
   return out;
 }

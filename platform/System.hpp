@@ -219,6 +219,17 @@ std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::stri
 // UTF-8 on POSIX (bytes the code page leaves undefined kept as they are).
 std::string OemToTextFile(std::string_view oem);
 
+// The character of the UTF-8 sequence that starts at text[at], and the
+// sequence's length; nullopt where the bytes are no well-formed UTF-8: a
+// stray or cut sequence, an overlong form, a surrogate, past U+10FFFF.
+// Names and texts taken from a UTF-8 system pass through it, so that no
+// two byte sequences stand for one character.
+struct Utf8Char {
+  char32_t code = 0;
+  std::size_t length = 0;
+};
+std::optional<Utf8Char> DecodeUtf8(std::string_view text, std::size_t at);
+
 // Makes GetOEMCP report this page from now on (POSIX), for a host that
 // keeps the page as a setting of its own; false, and nothing changes, when
 // CanUseOemCodePage refuses it. Every conversion asks for the page when it

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/System.hpp"
 #include "platform/posix/CodePages.hpp"
@@ -24,33 +23,6 @@ struct NameTable {
   std::unordered_map<char32_t, unsigned char> bytes;
 };
 
-// The character that starts at text[i], and its length; nullopt for bytes
-// that are no well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + length > text.size()) return std::nullopt;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3Fu);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return std::pair<char32_t, std::size_t>{c, length};
-}
-
 std::unique_ptr<NameTable> MakeTable(unsigned codePage) {
   auto table = std::make_unique<NameTable>();
   const std::string charset = CharsetName(codePage);
@@ -59,11 +31,11 @@ std::unique_ptr<NameTable> MakeTable(unsigned codePage) {
     const auto utf8 = ConvertExactly(std::string_view(&byte, 1), charset, "UTF-8");
     if (!utf8 || utf8->empty()) continue;
     const auto decoded = DecodeUtf8(*utf8, 0);
-    if (!decoded || decoded->second != utf8->size()) continue;
+    if (!decoded || decoded->length != utf8->size()) continue;
     const auto back = ConvertExactly(*utf8, "UTF-8", charset);
     if (!back || *back != std::string_view(&byte, 1)) continue;
     table->utf8[b] = *utf8;
-    table->bytes.emplace(decoded->first, static_cast<unsigned char>(b));
+    table->bytes.emplace(decoded->code, static_cast<unsigned char>(b));
   }
   return table;
 }
@@ -120,10 +92,10 @@ std::optional<std::string> ProductName(std::string_view fileSystemName) {
   for (std::size_t i = 0; i < fileSystemName.size();) {
     const auto decoded = DecodeUtf8(fileSystemName, i);
     if (!decoded) return std::nullopt;
-    const auto byte = table.bytes.find(decoded->first);
+    const auto byte = table.bytes.find(decoded->code);
     if (byte == table.bytes.end()) return std::nullopt;
     name += static_cast<char>(byte->second);
-    i += decoded->second;
+    i += decoded->length;
   }
   return name;
 }

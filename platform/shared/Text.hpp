@@ -1,5 +1,5 @@
 // Text rules both backends share: ASCII case folding, the Windows wildcard
-// match and the Delphi attribute-mask filter.
+// match, the Delphi attribute-mask filter and UTF-8 decoding (System.hpp).
 #pragma once
 
 #include <string_view>

@@ -185,8 +185,9 @@ TEST_F(CommandRunnerTest, AProgramThatCannotRunNeverReachesTheShell) {
 
 // What far2l's Execute gives back is its shell's status: a signal's is
 // 128 + n, and the key that sends a command to the background stops it
-// (Ctrl+Alt+Z gave 148, SIGTSTP's).
-TEST(ShellStatus, TellsTheToolsCodeFromASignalAndTheBackground) {
+// (Ctrl+Alt+Z gave 148, SIGTSTP's). Every stop signal (147 to 150) leaves
+// the tool running; the signals beside them end it.
+TEST(ToolEndOfShellStatus, TellsTheToolsCodeFromASignalAndTheBackground) {
   const std::pair<int, ToolEnd> cases[] = {
       {0, Exited(0)},
       {3, Exited(3)},
@@ -195,8 +196,14 @@ TEST(ShellStatus, TellsTheToolsCodeFromASignalAndTheBackground) {
       {130, {ToolEnd::How::Signalled, 2}},
       {137, {ToolEnd::How::Signalled, 9}},
       {143, {ToolEnd::How::Signalled, 15}},
-      {148, {ToolEnd::How::InBackground, 20}},
+      {146, {ToolEnd::How::Signalled, 18}},
       {147, {ToolEnd::How::InBackground, 19}},
+      {148, {ToolEnd::How::InBackground, 20}},
+      {149, {ToolEnd::How::InBackground, 21}},
+      {150, {ToolEnd::How::InBackground, 22}},
+      {151, {ToolEnd::How::Signalled, 23}},
+      {159, {ToolEnd::How::Signalled, 31}},
+      {160, Exited(160)},
       {200, Exited(200)},
       {255, Exited(255)},
       {-1, kNotStarted},

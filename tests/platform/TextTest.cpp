@@ -1,8 +1,10 @@
-// Code pages and command-line splitting.
+// Code pages, UTF-8 and command-line splitting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/System.hpp"
 
@@ -121,6 +123,59 @@ TEST(SysCodePagesTest, UpperCasesNationalLetters) {
     std::string text = c.in;
     sys::CharUpperBuff(text);
     EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+// UTF-8 as names and texts from a UTF-8 system are read: one sequence per
+// character, so no other bytes can pass for a name's letter ('/' included).
+TEST(SysDecodeUtf8Test, TakesWellFormedSequencesOnly) {
+  const struct {
+    std::string_view text;
+    std::size_t at;
+    std::optional<char32_t> code;  // nullopt: refused
+    std::size_t length;
+  } cases[] = {
+      {"A", 0, U'A', 1},
+      {"\xD0\x96-", 0, U'\u0416', 2},      // a Cyrillic letter, bytes after it left alone
+      {"a\xE2\x82\xAC", 1, U'\u20AC', 3},  // the euro sign inside a text
+      {"\xC2\x80", 0, U'\u0080', 2},       // the smallest of each length
+      {"\xE0\xA0\x80", 0, U'\u0800', 3},
+      {"\xF0\x90\x80\x80", 0, U'\U00010000', 4},
+      {"\xDF\xBF", 0, U'\u07FF', 2},  // the largest of each length
+      {"\xEF\xBF\xBF", 0, U'\uFFFF', 3},
+      {"\xF4\x8F\xBF\xBF", 0, U'\U0010FFFF', 4},
+      {"\xED\x9F\xBF", 0, U'\uD7FF', 3},  // around the surrogates
+      {"\xEE\x80\x80", 0, U'\uE000', 3},
+      // Overlong forms.
+      {"\xC0\xAF", 0, std::nullopt, 0},  // '/'
+      {"\xC1\xBF", 0, std::nullopt, 0},
+      {"\xE0\x80\xAF", 0, std::nullopt, 0},  // '/' in three bytes
+      {"\xE0\x90\x81", 0, std::nullopt, 0},  // a Cyrillic letter in three bytes
+      {"\xE0\x9F\xBF", 0, std::nullopt, 0},
+      {"\xF0\x8F\xBF\xBF", 0, std::nullopt, 0},
+      // Surrogates, and past the last character.
+      {"\xED\xA0\x80", 0, std::nullopt, 0},
+      {"\xED\xBF\xBF", 0, std::nullopt, 0},
+      {"\xF4\x90\x80\x80", 0, std::nullopt, 0},
+      {"\xF5\x80\x80\x80", 0, std::nullopt, 0},
+      // Cut short, stray and broken.
+      {"\xD0", 0, std::nullopt, 0},
+      {"\xE2\x82", 0, std::nullopt, 0},
+      {"\xF0\x90\x80", 0, std::nullopt, 0},
+      {"a\xE2\x82\xAC", 2, std::nullopt, 0},  // inside a character
+      {"\x80", 0, std::nullopt, 0},
+      {"\xD0\x41", 0, std::nullopt, 0},  // a letter where the sequence goes on
+      {"\xE2\x82\x41", 0, std::nullopt, 0},
+      {"\xFF", 0, std::nullopt, 0},
+      {"A", 1, std::nullopt, 0},  // past the end
+  };
+  for (const auto& c : cases) {
+    const std::optional<sys::Utf8Char> decoded = sys::DecodeUtf8(c.text, c.at);
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " at " << c.at);
+    EXPECT_EQ(decoded.has_value(), c.code.has_value());
+    if (!decoded || !c.code) continue;
+    EXPECT_EQ(static_cast<std::uint32_t>(decoded->code), static_cast<std::uint32_t>(*c.code));
+    EXPECT_EQ(decoded->length, c.length);
   }
 }
 

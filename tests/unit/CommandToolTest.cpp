@@ -137,26 +137,25 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
     bool result;
     unsigned flags;
     std::string topic;
-    std::string line;  // the message's second item
-    std::string next;  // and its third
+    std::string body;  // the lines between the title and the buttons, end to end
   };
   const std::string missingTool = folder.Path() + "\\no-such-tool -Y";
   const std::string kept = MsgText(msg::AVWorkKept);
   const Case cases[] = {
-      {StandIn("--exit=0"), true, 0, "AVOK", MsgText(msg::AVOkLine), MsgText(msg::Ok)},
-      {StandIn("--exit=3"), false, 1, "AVError", MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeFirst + 2)},
-      {StandIn("--exit=121"), false, 1, "AVError", MsgText(msg::AVErrorLine), MsgText(msg::ExitCodeLast)},
-      {StandIn("--exit=255"), false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine), StandIn("--exit=255")},
-      {missingTool, false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine), missingTool},
+      {StandIn("--exit=0"), true, 0, "AVOK", MsgText(msg::AVOkLine)},
+      {StandIn("--exit=3"), false, 1, "AVError", MsgText(msg::AVErrorLine) + MsgText(msg::ExitCodeFirst + 2)},
+      {StandIn("--exit=121"), false, 1, "AVError", MsgText(msg::AVErrorLine) + MsgText(msg::ExitCodeLast)},
+      {StandIn("--exit=255"), false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine) + StandIn("--exit=255")},
+      {missingTool, false, 1, "StartAVProblem", MsgText(msg::StartAVProblemLine) + missingTool},
 #ifdef _WIN32
       // A crash's status, and Ctrl+C in the console.
-      {StandIn("--exit=3221225477"), false, 1, "AVError", "The Arvid command tool ended abnormally (code 0xC0000005).",
-       kept},
-      {StandIn("--exit=256"), false, 1, "AVError", "The Arvid command tool ended abnormally (code 0x00000100).", kept},
-      {StandIn("--exit=3221225786"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
+      {StandIn("--exit=3221225477"), false, 1, "AVError",
+       "The Arvid command tool ended abnormally (code 0xC0000005)." + kept},
+      {StandIn("--exit=256"), false, 1, "AVError", "The Arvid command tool ended abnormally (code 0x00000100)." + kept},
+      {StandIn("--exit=3221225786"), false, 1, "AVError", MsgText(msg::AVStoppedLine) + kept},
 #else
-      {StandIn("--signal=15"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
-      {StandIn("--signal=2"), false, 1, "AVError", MsgText(msg::AVStoppedLine), kept},
+      {StandIn("--signal=15"), false, 1, "AVError", MsgText(msg::AVStoppedLine) + kept},
+      {StandIn("--signal=2"), false, 1, "AVError", MsgText(msg::AVStoppedLine) + kept},
 #endif
   };
   for (const Case& c : cases) {
@@ -173,9 +172,9 @@ TEST_F(RunRequestTest, ReportsTheOutcomeAndAlwaysDeletesTheRequest) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].flags, c.flags);
     EXPECT_EQ(host.messages[0].helpTopic, c.topic);
-    ASSERT_GE(host.messages[0].items.size(), 3u);
-    EXPECT_EQ(host.messages[0].items[1], c.line);
-    EXPECT_EQ(host.messages[0].items[2], c.next);
+    // The box breaks a long line to the screen's width: where depends on
+    // where the test program lies.
+    EXPECT_EQ(host.messages[0].Body(), c.body);
   }
 }
 

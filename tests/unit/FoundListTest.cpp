@@ -96,6 +96,39 @@ TEST(HitsList, CsvFieldsQuotedWhereNeeded) {
             "\x8B\x85\x8D\x92\x80,DOCS\\OLD,A.TXT,7,1999-12-31,\"a, b\"\r\n");
 }
 
+// A spreadsheet splits the lines on ',' or ';' (as its locale says) and at
+// line breaks: a field holding any of them, a quote, or blanks at an end
+// goes in quotes, whole.
+TEST(HitsList, CsvFieldsKeepSeparatorsQuotesAndBreaks) {
+  const struct {
+    const char* field;
+    const char* written;
+  } cases[] = {
+      {"plain words", "plain words"},
+      {"", ""},
+      {"a;b", "\"a;b\""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"two\rlines", "\"two\rlines\""},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {"in side", "in side"},
+  };
+  for (const auto& c : cases) {
+    // The same field as a tape, a folder and a description.
+    SearchHits hits;
+    hits.tapes = {c.field};
+    hits.Add(0, hits.AddFolder(c.field), EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), c.field);
+    const std::string w = c.written;
+    EXPECT_EQ(HitsCsv(hits),
+              "Tape,Folder,Name,Size,Date,Description\r\n" + w + "," + w + ",A.TXT,7,1999-12-31," + w + "\r\n")
+        << c.field;
+  }
+}
+
 TEST(HitsList, WrittenBesideOtherFilesNeverOverThem) {
   CatalogueFiles folder;
   const std::string at = folder.Folder() + "\\";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/HostText.hpp"
+#include "library/catalogue/CatalogueWalk.hpp"
 #include "platform/System.hpp"
 #include "tests/support/IndexCheck.hpp"
 #include "library/catalogue/CatalogueWalk.hpp"

@@ -1,3 +1,5 @@
+// Drive letter rules: how a path of this computer reads on the tape drive's
+// computer in remote mode, and the warning when no rule covers it.
 #include <gtest/gtest.h>
 
 #include "config/ConfigU.hpp"
@@ -6,7 +8,7 @@
 
 namespace {
 
-class SubstitutionTest : public ::testing::Test {
+class DriveLetterRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings = TSettings{};
@@ -21,7 +23,7 @@ class SubstitutionTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SubstitutionTest, TranslatesByTheFirstRuleThatCovers) {
+TEST_F(DriveLetterRulesTest, TranslatesByTheFirstRuleThatCovers) {
   const std::string longReplacement(300, 'X');
   struct Case {
     bool local;
@@ -63,7 +65,7 @@ TEST_F(SubstitutionTest, TranslatesByTheFirstRuleThatCovers) {
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(SubstitutionTest, WarnsWithThePathAsTheRulesLeftIt) {
+TEST_F(DriveLetterRulesTest, WarnsWithThePathAsTheRulesLeftIt) {
   Rules({"M:", "C:\\WORK="});
   EXPECT_EQ(SubstituteOrWarn("M:\\OK\\"), "M:\\OK\\");
   EXPECT_TRUE(host.messages.empty());
@@ -82,7 +84,7 @@ TEST_F(SubstitutionTest, WarnsWithThePathAsTheRulesLeftIt) {
   EXPECT_TRUE(host.dialogs.empty());
 }
 
-TEST_F(SubstitutionTest, SecondButtonOpensTheRequestConfiguration) {
+TEST_F(DriveLetterRulesTest, SecondButtonOpensTheRequestConfiguration) {
   Rules({"M:"});
   host.messageAnswers = {1};
   EXPECT_EQ(SubstituteOrWarn("C:\\WORK\\"), "");

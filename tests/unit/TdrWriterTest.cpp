@@ -35,7 +35,7 @@ std::vector<std::string> FileNames(const std::string& bytes) {
 
 }  // namespace
 
-TEST(CatalogueWriter, DepthFirstPreOrderWithLevelsAndCounts) {
+TEST(TdrWriter, DepthFirstPreOrderWithLevelsAndCounts) {
   tdr::Tape tape = TapeOf({File("B\\X.TXT", 5, "ex"), File("TOP.DAT", 7), Dir("A\\DEEP"), File("B\\Y"),
                            File("A\\DEEP\\Z.Z"), Dir("A", "folder a")});
   tape.formatCode = 9;
@@ -70,7 +70,7 @@ TEST(CatalogueWriter, DepthFirstPreOrderWithLevelsAndCounts) {
   EXPECT_EQ(tdr::ReadU32(bytes, 116 + tdr::kOffSize), 7u);
 }
 
-TEST(CatalogueWriter, RefusesWhatTheFormatCannotHold) {
+TEST(TdrWriter, RefusesWhatTheFormatCannotHold) {
   const auto refused = [](std::vector<tdr::Entry> entries) {
     EXPECT_THROW(tdr::Write(TapeOf(std::move(entries))), std::invalid_argument);
   };
@@ -86,7 +86,7 @@ TEST(CatalogueWriter, RefusesWhatTheFormatCannotHold) {
   EXPECT_NO_THROW(tdr::Write(TapeOf({File("EIGHTCHR.EXT"), File(".X"), File("A.")})));
 }
 
-TEST(CatalogueWriter, DamagePatchesTheNamedPlaces) {
+TEST(TdrWriter, DamagePatchesTheNamedPlaces) {
   const std::string good = tdr::Write(TapeOf({File("A", 0, "descr"), Dir("D")}));
   const std::uint32_t table = tdr::ReadU32(good, tdr::kOffDirTableOffset);
   namespace damage = tdr::damage;
@@ -103,7 +103,7 @@ TEST(CatalogueWriter, DamagePatchesTheNamedPlaces) {
   EXPECT_EQ(tdr::ReadU16(grown, good.size() + 2), 0xABCDu);
 }
 
-TEST(CatalogueWriter, RawLayoutsMayPointPastTheEnd) {
+TEST(TdrWriter, RawLayoutsMayPointPastTheEnd) {
   tdr::RawCatalogue raw = tdr::Layout(TapeOf({File("A", 0, "descr")}));
   raw.dirTableOffset = 0xFFFFFF00u;
   const std::string bytes = tdr::WriteRaw(raw);
@@ -115,7 +115,7 @@ TEST(CatalogueWriter, RawLayoutsMayPointPastTheEnd) {
   EXPECT_EQ(tdr::ReadU32(bytes, 4), 0xFFFFFF00u);
 }
 
-TEST(CatalogueWriter, SavesTapesReadOnlyAndCDsWritable) {
+TEST(TdrWriter, SavesTapesReadOnlyAndCDsWritable) {
   CatalogueFiles files;
   const std::string bytes = tdr::Write(TapeOf({File("A")}));
   const std::string path = files.Save("T.TDR", bytes, true);
