@@ -42,6 +42,18 @@ void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, T
   slot = std::move(made);
 }
 
+// A text built in a buffer that the instance keeps between calls, given
+// back when done; a call made meanwhile gets a buffer of its own.
+struct KeptText {
+  explicit KeptText(std::string& buffer) : home(buffer), text(std::move(buffer)) { text.clear(); }
+  ~KeptText() { home = std::move(text); }
+  KeptText(const KeptText&) = delete;
+  KeptText& operator=(const KeptText&) = delete;
+
+  std::string& home;
+  std::string text;
+};
+
 }  // namespace
 
 TPlugin::TPlugin(const char* fileName) {
@@ -86,22 +98,24 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   }
   if (dir == "\\") dir = {};
 
-  std::string newPath;
+  // The host's search changes the folder twice at every folder of a tape:
+  // the paths are built without allocating each time.
+  KeptText kept(pathBuffer_), keptRest(restBuffer_);
+  std::string& newPath = kept.text;
   if (dir == "..") {
     if (Path.empty()) return false;
     const std::size_t cut = Path.size() >= 2 ? Path.rfind('\\', Path.size() - 2) : std::string::npos;
     if (cut != std::string::npos) newPath.assign(Path, 0, cut);
   } else if (!Path.empty() && !dir.empty() && dir.find('\\') == std::string_view::npos) {
-    newPath.reserve(Path.size() + 1 + dir.size());
     newPath.append(Path).append(1, '\\').append(dir);
   } else {
-    newPath = dir;
+    newPath.assign(dir);
   }
   OemUpperCaseInPlace(newPath);
 
   if (!RootLevel) {
     if (!CurrentLevel->SetDirectory(newPath, opMode)) return false;
-    Path = std::move(newPath);
+    Path.swap(newPath);
     return true;
   }
 
@@ -110,7 +124,8 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     SetCurrentLevel(RootLevel.get());
     return true;
   }
-  std::string rest = newPath;
+  std::string& rest = keptRest.text;
+  rest.assign(newPath);
   std::string tapeName;
   SplitFirst(rest, tapeName);
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
@@ -127,7 +142,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     if (tapeLevel->get() != CurrentLevel) (*tapeLevel)->Leave();
     return false;
   }
-  Path = std::move(newPath);
+  Path.swap(newPath);
   SetCurrentLevel(tapeLevel->get());
   return true;
 }
