@@ -42,16 +42,16 @@ void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, T
   slot = std::move(made);
 }
 
-// A text built in a buffer that the instance keeps between calls, given
-// back when done; a call made meanwhile gets a buffer of its own.
-struct KeptText {
-  explicit KeptText(std::string& buffer) : home(buffer), text(std::move(buffer)) { text.clear(); }
-  ~KeptText() { home = std::move(text); }
-  KeptText(const KeptText&) = delete;
-  KeptText& operator=(const KeptText&) = delete;
+// Marks a directory change under way: one made meanwhile (from a box shown
+// on the way) builds its paths in texts of its own, not in the kept ones.
+struct ChangeUnderWay {
+  explicit ChangeUnderWay(bool& underWay) : flag(underWay), nested(underWay) { flag = true; }
+  ~ChangeUnderWay() { flag = nested; }
+  ChangeUnderWay(const ChangeUnderWay&) = delete;
+  ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
 
-  std::string& home;
-  std::string text;
+  bool& flag;
+  const bool nested;
 };
 
 }  // namespace
@@ -99,9 +99,11 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   if (dir == "\\") dir = {};
 
   // The host's search changes the folder twice at every folder of a tape:
-  // the paths are built without allocating each time.
-  KeptText kept(pathBuffer_), keptRest(restBuffer_);
-  std::string& newPath = kept.text;
+  // the paths are built in texts kept between calls, without allocating.
+  const ChangeUnderWay change(changingDirectory_);
+  std::string ownPath, ownRest;
+  std::string& newPath = change.nested ? ownPath : pathBuffer_;
+  newPath.clear();
   if (dir == "..") {
     if (Path.empty()) return false;
     const std::size_t cut = Path.size() >= 2 ? Path.rfind('\\', Path.size() - 2) : std::string::npos;
@@ -124,7 +126,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     SetCurrentLevel(RootLevel.get());
     return true;
   }
-  std::string& rest = keptRest.text;
+  std::string& rest = change.nested ? ownRest : restBuffer_;
   rest.assign(newPath);
   std::string tapeName;
   SplitFirst(rest, tapeName);

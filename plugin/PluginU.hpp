@@ -62,6 +62,8 @@ class TPlugin final : public TInstance {
   int OpMode = 0;                        // of the last directory change; 0: the user's own
 
  private:
-  std::unique_ptr<TLevel> fileLevel_;    // the tape level of the opened file
-  std::string pathBuffer_, restBuffer_;  // SetDirectory's, kept between calls
+  std::unique_ptr<TLevel> fileLevel_;  // the tape level of the opened file
+  // SetDirectory's texts, kept between calls, and whether one is under way.
+  std::string pathBuffer_, restBuffer_;
+  bool changingDirectory_ = false;
 };

@@ -26,20 +26,21 @@ bool TTapeLevel::SetDirectory(const std::string& dir, int opMode) {
   }
   const Catalogue& catalogue = LoadedCatalogue();
   // The host's search steps one folder in by name and back out with "..":
-  // from a path of whole components that step starts at the place held.
+  // from a path of whole components such a step starts at the place held.
   const std::string_view from = currentDir_, to = dir;
-  const bool wholeComponents =
-      inCatalogue_ &&
-      (from.empty() || (from.front() != '\\' && from.back() != '\\' && from.find("\\\\") == std::string_view::npos));
+  const auto whole = [this, from] {
+    return inCatalogue_ && (from.empty() || (from.front() != '\\' && from.back() != '\\' &&
+                                             from.find("\\\\") == std::string_view::npos));
+  };
   const std::size_t nameAt = from.empty() ? 0 : from.size() + 1;
-  const std::size_t lastCut = from.rfind('\\');
   std::optional<CatalogueDirectory> found;
   if (to.empty()) {
     found = catalogue.Root();
-  } else if (wholeComponents && to.size() > nameAt && to.starts_with(from) &&
-             (from.empty() || to[from.size()] == '\\') && to.find('\\', nameAt) == std::string_view::npos) {
+  } else if (to.size() > nameAt && to.starts_with(from) && (from.empty() || to[from.size()] == '\\') &&
+             to.find('\\', nameAt) == std::string_view::npos && whole()) {
     found = catalogue.FindBelow(place_, to.substr(nameAt));
-  } else if (wholeComponents && lastCut != std::string_view::npos && to == from.substr(0, lastCut)) {
+  } else if (to.size() < from.size() && from[to.size()] == '\\' && from.starts_with(to) &&
+             from.find('\\', to.size() + 1) == std::string_view::npos && whole()) {
     found = catalogue.Parent(place_);
   } else {
     found = catalogue.Find(dir);
