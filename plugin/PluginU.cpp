@@ -42,6 +42,18 @@ void MakeTapeLevel(std::unique_ptr<TLevel>& slot, const std::string& tapeName, T
   slot = std::move(made);
 }
 
+// Marks a directory change under way: one made meanwhile (from a box shown
+// on the way) builds its paths in texts of its own, not in the kept ones.
+struct ChangeUnderWay {
+  explicit ChangeUnderWay(bool& underWay) : flag(underWay), nested(underWay) { flag = true; }
+  ~ChangeUnderWay() { flag = nested; }
+  ChangeUnderWay(const ChangeUnderWay&) = delete;
+  ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+
+  bool& flag;
+  const bool nested;
+};
+
 }  // namespace
 
 TPlugin::TPlugin(const char* fileName) {
@@ -86,22 +98,26 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
   }
   if (dir == "\\") dir = {};
 
-  std::string newPath;
+  // The host's search changes the folder twice at every folder of a tape:
+  // the paths are built in texts kept between calls, without allocating.
+  const ChangeUnderWay change(changingDirectory_);
+  std::string ownPath, ownRest;
+  std::string& newPath = change.nested ? ownPath : pathBuffer_;
+  newPath.clear();
   if (dir == "..") {
     if (Path.empty()) return false;
     const std::size_t cut = Path.size() >= 2 ? Path.rfind('\\', Path.size() - 2) : std::string::npos;
     if (cut != std::string::npos) newPath.assign(Path, 0, cut);
   } else if (!Path.empty() && !dir.empty() && dir.find('\\') == std::string_view::npos) {
-    newPath.reserve(Path.size() + 1 + dir.size());
     newPath.append(Path).append(1, '\\').append(dir);
   } else {
-    newPath = dir;
+    newPath.assign(dir);
   }
   OemUpperCaseInPlace(newPath);
 
   if (!RootLevel) {
     if (!CurrentLevel->SetDirectory(newPath, opMode)) return false;
-    Path = std::move(newPath);
+    Path.swap(newPath);
     return true;
   }
 
@@ -110,7 +126,8 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     SetCurrentLevel(RootLevel.get());
     return true;
   }
-  std::string rest = newPath;
+  std::string& rest = change.nested ? ownRest : restBuffer_;
+  rest.assign(newPath);
   std::string tapeName;
   SplitFirst(rest, tapeName);
   std::unique_ptr<TLevel>* tapeLevel = RootLevel->FindTape(tapeName);
@@ -127,7 +144,7 @@ bool TPlugin::SetDirectory(std::string_view dir, int opMode) {
     if (tapeLevel->get() != CurrentLevel) (*tapeLevel)->Leave();
     return false;
   }
-  Path = std::move(newPath);
+  Path.swap(newPath);
   SetCurrentLevel(tapeLevel->get());
   return true;
 }

@@ -63,4 +63,7 @@ class TPlugin final : public TInstance {
 
  private:
   std::unique_ptr<TLevel> fileLevel_;  // the tape level of the opened file
+  // SetDirectory's texts, kept between calls, and whether one is under way.
+  std::string pathBuffer_, restBuffer_;
+  bool changingDirectory_ = false;
 };

@@ -2,6 +2,8 @@
 // first, then the catalogue's subdirectories and files.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "common/ScreenPath.hpp"
 #include "config/ConfigU.hpp"
@@ -23,7 +25,26 @@ bool TTapeLevel::SetDirectory(const std::string& dir, int opMode) {
     return true;
   }
   const Catalogue& catalogue = LoadedCatalogue();
-  const std::optional<CatalogueDirectory> found = dir.empty() ? std::optional(catalogue.Root()) : catalogue.Find(dir);
+  // The host's search steps one folder in by name and back out with "..":
+  // from a path of whole components such a step starts at the place held.
+  const std::string_view from = currentDir_, to = dir;
+  const auto whole = [this, from] {
+    return inCatalogue_ && (from.empty() || (from.front() != '\\' && from.back() != '\\' &&
+                                             from.find("\\\\") == std::string_view::npos));
+  };
+  const std::size_t nameAt = from.empty() ? 0 : from.size() + 1;
+  std::optional<CatalogueDirectory> found;
+  if (to.empty()) {
+    found = catalogue.Root();
+  } else if (to.size() > nameAt && to.starts_with(from) && (from.empty() || to[from.size()] == '\\') &&
+             to.find('\\', nameAt) == std::string_view::npos && whole()) {
+    found = catalogue.FindBelow(place_, to.substr(nameAt));
+  } else if (to.size() < from.size() && from[to.size()] == '\\' && from.starts_with(to) &&
+             from.find('\\', to.size() + 1) == std::string_view::npos && whole()) {
+    found = catalogue.Parent(place_);
+  } else {
+    found = catalogue.Find(dir);
+  }
   if (!found) return false;
   currentDir_ = dir;
   inCatalogue_ = true;

@@ -164,11 +164,21 @@ CatalogueDirectory Catalogue::Root() const {
   return {0, 0, CatalogueView(bytes_).U16(std::uint64_t{dirTableOffset_} + kDirFileCount)};
 }
 
-std::optional<CatalogueDirectory> Catalogue::Find(std::string_view path) const {
-  const int found = index_.Find(path);
-  if (found < 0) return std::nullopt;
-  const auto d = static_cast<std::uint16_t>(found);
-  return CatalogueDirectory{d, index_.FilesBefore(d), index_.FileCount(d)};
+std::optional<CatalogueDirectory> Catalogue::Found(int d) const {
+  if (d < 0) return std::nullopt;
+  const auto record = static_cast<std::uint16_t>(d);
+  return CatalogueDirectory{record, index_.FilesBefore(record), index_.FileCount(record)};
+}
+
+std::optional<CatalogueDirectory> Catalogue::Find(std::string_view path) const { return Found(index_.Find(path)); }
+
+std::optional<CatalogueDirectory> Catalogue::FindBelow(const CatalogueDirectory& at, std::string_view name) const {
+  return Found(index_.FindBelow(at.index, name));
+}
+
+CatalogueDirectory Catalogue::Parent(const CatalogueDirectory& at) const {
+  const std::uint16_t d = index_.Parent(at.index);
+  return d == 0 ? Root() : *Found(d);
 }
 
 std::span<const std::uint16_t> Catalogue::Subdirectories(std::uint16_t d) const {

@@ -75,6 +75,11 @@ class Catalogue {
   // The directory that the path leads to (components joined by "\"; not
   // empty), or nullopt.
   std::optional<CatalogueDirectory> Find(std::string_view path) const;
+  // What Find gives for the path of a directory it gave (or of the root)
+  // followed by a name, and for that path without its last component: the
+  // host's search steps in and out one folder at a time.
+  std::optional<CatalogueDirectory> FindBelow(const CatalogueDirectory& at, std::string_view name) const;
+  CatalogueDirectory Parent(const CatalogueDirectory& at) const;
   // The subdirectory records that a listing of directory record d shows, in
   // table order.
   std::span<const std::uint16_t> Subdirectories(std::uint16_t d) const;
@@ -88,6 +93,8 @@ class Catalogue {
   // sums: what was summed of the file records while the bytes were read;
   // the rest is summed here.
   Catalogue(std::string bytes, std::optional<sys::FileStamp> stamp, const FileSizeSums& sums);
+  // The directory of a record the index found; nullopt for -1.
+  std::optional<CatalogueDirectory> Found(int d) const;
 
   std::string bytes_;
   std::optional<sys::FileStamp> stamp_;

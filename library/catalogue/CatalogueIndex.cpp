@@ -127,6 +127,11 @@ void CatalogueIndex::Build(std::string_view catalogue, std::uint32_t dirTableOff
     if (parent[j] != kNone) children_[fill[parent[j]]++] = static_cast<std::uint16_t>(j);
   }
   for (std::uint32_t j : rootWalk) children_[fill[n]++] = static_cast<std::uint16_t>(j);
+  // The walk's root list is list 0 or the list of its own; either lies below 0.
+  parents_.assign(n, 0);
+  for (std::size_t j = 1; j < n; ++j) {
+    if (parent[j] != kNone) parents_[j] = static_cast<std::uint16_t>(parent[j]);
+  }
 
   byName_.clear();
   names_.clear();
@@ -189,8 +194,12 @@ int CatalogueIndex::FirstNamed(std::size_t list, std::string_view name) const {
   return children_[at + *found];
 }
 
+int CatalogueIndex::FindBelow(std::uint16_t d, std::string_view name) const {
+  if (dirCount_ <= 1 || d >= dirCount_) return -1;
+  return FirstNamed(d == 0 ? rootWalkList_ : d, name);
+}
+
 int CatalogueIndex::Find(std::string_view path) const {
-  if (dirCount_ <= 1) return -1;
   const auto next = [&path]() {
     const std::size_t cut = path.find('\\');
     std::string_view component = path.substr(0, cut);
@@ -198,12 +207,11 @@ int CatalogueIndex::Find(std::string_view path) const {
     return component;
   };
   std::string_view component = next();
-  std::size_t list = rootWalkList_;
+  int found = 0;
   for (;;) {
-    const int found = FirstNamed(list, component);
+    found = FindBelow(static_cast<std::uint16_t>(found), component);
     if (found < 0) return -1;
     component = next();
     if (component.empty()) return found;
-    list = static_cast<std::size_t>(found);
   }
 }

@@ -62,8 +62,9 @@ NavigationName NavigationNameOf(const unsigned char* nameField);
 // record at its own level or above), in table order for listings and, sorted
 // by name on first use, for lookups. A lookup first tries the subdirectory
 // after the one last found in the same list: the host's search enters them
-// in listing order. Every answer equals the plain walk's, for damaged level
-// sequences too.
+// in listing order. Every record also keeps the one it is listed under, so
+// that going back up costs nothing. Every answer equals the plain walk's,
+// for damaged level sequences too.
 class CatalogueIndex {
  public:
   void Build(std::string_view catalogue, std::uint32_t dirTableOffset, std::uint16_t dirCount);
@@ -83,6 +84,11 @@ class CatalogueIndex {
   // The directory record that the walk down the path arrives at, or -1.
   // The path is not empty; an empty component ends the walk where it is.
   int Find(std::string_view path) const;
+  // One step of that walk: the record that the path of record d (0: the
+  // root) followed by the name leads to, or -1.
+  int FindBelow(std::uint16_t d, std::string_view name) const;
+  // The record that a record found by the walk lies below (0: the root).
+  std::uint16_t Parent(std::uint16_t d) const { return d < parents_.size() ? parents_[d] : 0; }
 
  private:
   // The children of list l: list d for d < dirCount, and the walk's own list
@@ -99,6 +105,7 @@ class CatalogueIndex {
   std::vector<std::uint16_t> fileCounts_;
   std::vector<std::uint32_t> listStart_;  // list l is [listStart_[l], listStart_[l + 1])
   std::vector<std::uint16_t> children_;   // table order
+  std::vector<std::uint16_t> parents_;    // the list each record lies in; 0 for the walk's root list
   std::size_t rootWalkList_ = 0;
   // Made for a list on its first lookup, all indexed by table position:
   struct ListedName {

@@ -1,5 +1,6 @@
 // The index gives what the plain record walk gives, on generated and on
 // damaged catalogues.
+#include <functional>
 #include <random>
 
 #include "tests/support/IndexCheck.hpp"
@@ -38,17 +39,40 @@ std::vector<std::string> PathsFor(const std::string& bytes) {
   return paths;
 }
 
+// The paths the host's file search hands the level, in its order: each
+// subfolder by the name its folder's listing shows, then (when entered) its
+// own subfolders, then the folder again, as ".." gives it.
+std::vector<std::string> SearchOrder(const std::string& bytes, std::size_t limit) {
+  std::vector<std::string> order{""};
+  const std::function<void(const std::string&, const refwalk::Position&)> below = [&](const std::string& path,
+                                                                                      const refwalk::Position& at) {
+    for (const refwalk::ReferenceItem& item : refwalk::Listing(bytes, at, {})) {
+      if ((item.attributes & sys::kAttrDirectory) == 0 || order.size() >= limit) continue;
+      const std::string child = path.empty() ? item.fileName : path + "\\" + item.fileName;
+      order.push_back(child);
+      const std::optional<refwalk::Position> entered = refwalk::SetDirectory(bytes, child);
+      if (!entered) continue;
+      below(child, *entered);
+      order.push_back(path);
+    }
+  };
+  below("", *refwalk::SetDirectory(bytes, ""));
+  return order;
+}
+
 class IndexAgainstWalk : public TapeTest {
  protected:
   // Loads the bytes as a tape and as a CD and compares both, with and
   // without descriptions.
   void Check(const std::string& bytes, const std::string& what) {
     const std::vector<std::string> paths = PathsFor(bytes);
+    const std::vector<std::string> searched = SearchOrder(bytes, 300);
     for (bool cd : {false, true}) {
       TTapeLevel& level = OpenBytes(bytes, !cd);
       for (int opMode : {0, static_cast<int>(OPM_FIND)}) {
         ASSERT_EQ(CompareWithReference(level, paths, opMode), "") << what << (cd ? " as a CD" : " as a tape");
       }
+      ASSERT_EQ(CompareWithReference(level, searched, OPM_FIND), "") << what << " searched";
     }
   }
 };
@@ -141,5 +165,6 @@ TEST_F(IndexAgainstWalk, HandMadeLevelSequences) {
       paths.push_back(path);
     TTapeLevel& level = OpenBytes(bytes);
     EXPECT_EQ(CompareWithReference(level, paths, 0), "") << "table " << t;
+    EXPECT_EQ(CompareWithReference(level, SearchOrder(bytes, 300), OPM_FIND), "") << "table " << t << " searched";
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "config/ConfigU.hpp"
@@ -9,7 +10,7 @@
 namespace {
 
 // A tape level of the tests: accepts the paths it is told about and
-// remembers every path it was asked for.
+// remembers every path it was asked for; whileAsked runs before it answers.
 class TestTapeLevel : public TLevel {
  public:
   explicit TestTapeLevel(std::string fileName) : fileName(std::move(fileName)) {}
@@ -17,6 +18,7 @@ class TestTapeLevel : public TLevel {
   bool GetFindData(PluginPanelItem**, int*, int) override { return true; }
   bool SetDirectory(const std::string& dir, int) override {
     asked.push_back(dir);
+    if (whileAsked) whileAsked(dir);
     return dir.empty() || known.count(dir) > 0;
   }
   bool CloseQuery() override {
@@ -31,6 +33,7 @@ class TestTapeLevel : public TLevel {
   std::string fileName;
   std::set<std::string> known{"DIR", "DIR\\SUB", "X"};
   std::vector<std::string> asked;
+  std::function<void(const std::string&)> whileAsked;
   bool mayClose = true;
   int closeQueries = 0;
   std::vector<std::string> virtualPaths;
@@ -96,6 +99,24 @@ TEST_F(PluginTest, AMenuInstanceStartsAtTheTop) {
   EXPECT_TRUE(plugin.SetDirectory("", 0));
   EXPECT_TRUE(plugin.SetDirectory("\\", 0));
   EXPECT_EQ(plugin.Path, "");
+}
+
+TEST_F(PluginTest, AChangeMadeWhileAnotherIsUnderWayLeavesItsPathsAlone) {
+  TPlugin plugin(nullptr);
+  ASSERT_TRUE(plugin.SetDirectory("TAPE1", 0));
+  ASSERT_TRUE(plugin.SetDirectory("DIR", 0));
+  // A box shown on the way, during which the host goes up a folder.
+  bool nestedDone = false;
+  created[0]->whileAsked = [&](const std::string& dir) {
+    if (nestedDone || dir != "DIR\\SUB") return;
+    nestedDone = true;
+    EXPECT_TRUE(plugin.SetDirectory("..", 0));
+    EXPECT_EQ(plugin.Path, "TAPE1");
+    EXPECT_EQ(dir, "DIR\\SUB");
+  };
+  ASSERT_TRUE(plugin.SetDirectory("SUB", 0));
+  EXPECT_TRUE(nestedDone);
+  EXPECT_EQ(plugin.Path, "TAPE1\\DIR\\SUB");
 }
 
 TEST_F(PluginTest, NamesResolveIntoTapesAndPathsInside) {
