@@ -104,7 +104,7 @@ std::string ProductNameShown(std::string_view fileSystemName) {
   std::string shown;
   for (std::size_t i = 0; i < fileSystemName.size();) {
     const auto decoded = DecodeUtf8(fileSystemName, i);
-    const std::size_t length = decoded ? decoded->second : 1;
+    const std::size_t length = decoded ? decoded->length : 1;
     const std::optional<std::string> one = decoded ? ProductName(fileSystemName.substr(i, length)) : std::nullopt;
     shown += one ? *one : std::string("?");
     i += length;
