@@ -259,9 +259,7 @@ void ShowNoDescription(const std::string& name) {
              {int{msg::NoDescriptionTitle}, FormatMsg(msg::NoDescriptionLine, {name}), int{msg::Ok}}, 1);
 }
 
-void ShowKeptWorkRefused(const std::string&, const std::vector<Refusal>& refused, int) {
-  // Work queued already is taken once without a word; a refused entry is
-  // named as queuing names it.
+void ShowKeptWorkRefused(const std::vector<Refusal>& refused) {
   if (!refused.empty()) ShowRefusal(refused.front());
 }
 

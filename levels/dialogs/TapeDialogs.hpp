@@ -24,8 +24,8 @@ void ShowCannotView();
 // again.
 void ShowAlreadyQueued(const std::vector<std::string>& names);
 // Entries of left work that queuing would refuse are left out: the first
-// one is named with why.
-void ShowKeptWorkRefused(const std::string& tapeName, const std::vector<Refusal>& refused, int repeated);
+// one is named with why (work queued already is taken once without a word).
+void ShowKeptWorkRefused(const std::vector<Refusal>& refused);
 // F2 or the close question while a tool still runs with this tape's work.
 void ShowToolStillRuns(const std::string& request);
 // F5 on hits of CDs: their files are copied from the CD drive.

@@ -127,7 +127,7 @@ void TTapeLevel::OfferLeftWork() {
 bool TTapeLevel::TakeLeftWork(LeftJournal&& left) {
   const KeptWork kept =
       AcceptKeptWork(work_, left.content.work, isCD_, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
-  ShowKeptWorkRefused(tapeName_, kept.refused, kept.repeated);
+  ShowKeptWorkRefused(kept.refused);
   // Work that does not fit in a request with what is queued waits in its
   // journal.
   for (const Refusal& refusal : kept.refused) {
