@@ -119,3 +119,34 @@ TEST(WorkAcceptance, WorkIsRefusedWhenNoRequestCouldCarryIt) {
     EXPECT_EQ(Text(AcceptInRequest(row.queued, row.added, kFormats, kLocal, row.dismount)), row.expected) << row.what;
   }
 }
+
+// Work kept from a journal is checked as queuing checks it: a hand-edited
+// journal puts no ".." into a request, and work queued already (or twice in
+// the journals) is taken once.
+TEST(WorkAcceptance, KeptWorkPassesTheChecksOfQueuing) {
+  PendingWork queued;
+  queued.AddGet(Item("A.TXT", true), "DOCS\\", "C:\\OUT\\");
+  PendingWork kept;
+  kept.AddGet(Item("A.TXT", true), "DOCS\\", "C:\\OUT\\");    // queued already
+  kept.AddGet(Item("B.TXT", true), "..\\..\\", "C:\\OUT\\");  // leaves the tape
+  kept.AddGet(Item("C.TXT", true), "DOCS\\", "C:\\OUT\\");
+  kept.AddGet(Item("C.TXT", true), "DOCS\\", "C:\\OUT\\");   // twice in the journal
+  kept.AddGet(Item("D.TXT", false), "DOCS\\", "C:\\OUT\\");  // no catalogue item
+  kept.AddFolder("X\\Y", "");
+  kept.AddFolder("NEW", "..");
+  kept.AddFolder("NEW", "DOCS");
+  kept.AddPut(Item("P.TXT", false), "C:\\SRC\\", "DOCS");
+  const KeptWork tape = AcceptKeptWork(queued, kept, false, kFormats, kRemote, false);
+  std::vector<std::string> refused;
+  for (const Refusal& refusal : tape.refused) refused.push_back(Text(refusal));
+  EXPECT_EQ(refused, (std::vector<std::string>{"tape:..\\..\\", "name:D.TXT", "name:X\\Y", "tape:.."}));
+  EXPECT_EQ(tape.repeated, 2);
+  ASSERT_EQ(tape.accepted.Gets().size(), 1u);
+  EXPECT_STREQ(tape.accepted.Gets()[0].item.FindData.cFileName, "C.TXT");
+  EXPECT_EQ(tape.accepted.Folders().size(), 1u);
+  EXPECT_EQ(tape.accepted.Puts().size(), 1u);
+  // A CD takes no puts and no folders.
+  const KeptWork cd = AcceptKeptWork(PendingWork(), kept, true, kFormats, kRemote, false);
+  EXPECT_TRUE(cd.accepted.Puts().empty());
+  EXPECT_TRUE(cd.accepted.Folders().empty());
+}
