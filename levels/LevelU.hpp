@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/FARIntf.hpp"
+
+class Tape;
 
 class TLevel {
  public:
@@ -51,6 +54,14 @@ class TTopLevel : public TLevel {
   // Asks for a search through the tapes (its text filled in) and shows the
   // hits.
   virtual void FindInTapes(const std::string&) {}
+  // A listed tape as data, made when needed; nullptr when no such tape is
+  // listed or its catalogue cannot be read (said).
+  virtual Tape* TapeOf(const std::string&) { return nullptr; }
+  // The listed tapes that hold queued work, by name.
+  virtual std::vector<std::string> TapesWithWork() { return {}; }
+  // Places the request of a listed tape's work as its panel's F2 does;
+  // false when none was placed.
+  virtual bool PlaceRequestOf(const std::string&) { return false; }
 };
 
 // ---- Panel item arrays --------------------------------------------------------

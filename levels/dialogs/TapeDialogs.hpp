@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/work/GetsSession.hpp"
 #include "library/work/PendingWork.hpp"
 #include "library/work/RequestComposer.hpp"
 #include "library/work/WorkAcceptance.hpp"
@@ -32,7 +33,6 @@ void ShowToolStillRuns(const std::string& request);
 void ShowCDHits(const std::vector<std::string>& cds);
 // A get into a local folder that holds an item of its name already (a file
 // or another queued get): the path, and what the user chose.
-enum class AlreadyThereAnswer { Restore, RestoreAll, Skip, SkipAll, Cancel };
 AlreadyThereAnswer AskAlreadyThere(const std::string& path);
 // Keys that do nothing on a tape, and why.
 enum class NotOnTape { Edit, Move, Delete };

@@ -11,9 +11,9 @@
 #include "levels/DescriptionPanelMode.hpp"
 #include "library/search/HitsList.hpp"
 #include "levels/PanelItemArray.hpp"
-#include "levels/panels/RootLevelU.hpp"
 #include "levels/dialogs/TapeDialogs.hpp"
-#include "levels/panels/TapeLevelU.hpp"
+#include "levels/panels/TapeWork.hpp"
+#include "library/Tape.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -37,8 +37,8 @@ void FillKeyBar() {
 
 }  // namespace
 
-TFoundLevel::TFoundLevel(TInstance& plugin, TRootLevel& root, std::string text, SearchHits hits)
-    : plugin_(plugin), root_(root), text_(std::move(text)), hits_(std::move(hits)) {}
+TFoundLevel::TFoundLevel(TInstance& plugin, TTopLevel& tapes, std::string text, SearchHits hits)
+    : plugin_(plugin), tapes_(tapes), text_(std::move(text)), hits_(std::move(hits)) {}
 
 void TFoundLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   info = OpenPluginInfo{};
@@ -176,18 +176,18 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
   // named and the others are still queued. A CD's files are real files:
   // they are copied from the CD, never asked of the tape drive.
   bool queued = false;
-  GetsSession session;
+  GetsSession session = NewGetsSession(plugin_);
   std::vector<std::string> cds;
   for (const auto& [tapeName, folders] : byTape) {
     if (session.cancelled) break;
-    if (root_.IsCDTape(tapeName)) {
+    Tape* tape = tapes_.TapeOf(tapeName);
+    if (tape == nullptr) continue;
+    if (tape->IsCD()) {
       cds.push_back(tapeName);
       continue;
     }
-    TTapeLevel* tape = root_.TapeOf(tapeName);
-    if (tape == nullptr) continue;
     for (const auto& [tapeDir, items] : folders) {
-      if (tape->QueueGets(items, tapeDir, destination, session)) queued = true;
+      if (QueueGets(*tape, items, tapeDir, destination, session)) queued = true;
     }
   }
   if (!cds.empty()) ShowCDHits(cds);
@@ -198,10 +198,8 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
 void TFoundLevel::PlaceRequests() {
   // The list of tapes is sorted by name: each cassette is asked for once;
   // a request not placed (Esc at its menu, a failure) ends the round.
-  for (const auto& [name, tape] : root_.Tapes) {
-    TTapeLevel* level = tape->Tape;
-    if (level == nullptr || level->PendingCount() == 0 || tape->IsCD) continue;
-    if (!level->PlaceRequest()) break;
+  for (const std::string& name : tapes_.TapesWithWork()) {
+    if (!tapes_.PlaceRequestOf(name)) break;
   }
   RefreshBothPanels(plugin_.PanelHandle());
 }

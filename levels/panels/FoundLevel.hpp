@@ -12,14 +12,12 @@
 #include "levels/LevelU.hpp"
 #include "library/search/SearchHits.hpp"
 
-class TRootLevel;
-
 // The path the instance shows the hits under: no tape's name holds ':'.
 inline constexpr char kFoundPath[] = "FOUND:";
 
 class TFoundLevel : public TLevel {
  public:
-  TFoundLevel(TInstance& plugin, TRootLevel& root, std::string text, SearchHits hits);
+  TFoundLevel(TInstance& plugin, TTopLevel& tapes, std::string text, SearchHits hits);
 
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
@@ -46,7 +44,7 @@ class TFoundLevel : public TLevel {
   void SaveList();
 
   TInstance& plugin_;
-  TRootLevel& root_;
+  TTopLevel& tapes_;
   std::string text_;
   SearchHits hits_;
 };

@@ -16,6 +16,8 @@
 #include "levels/dialogs/JournalDialogs.hpp"
 #include "levels/PanelItemArray.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "levels/panels/TapeWork.hpp"
+#include "library/Tape.hpp"
 #include "library/Library.hpp"
 #include "platform/System.hpp"
 
@@ -89,12 +91,13 @@ void TRootLevel::ReadTapes() {
   // work can still be reached.
   TapeList kept;
   for (auto& [name, tape] : Tapes) {
-    if (!tape->TapeLevel) continue;
+    if (!tape->State) continue;
     auto at = std::lower_bound(now.begin(), now.end(), name, NameBefore);
     if (at != now.end() && at->first == name) {
+      at->second->State = std::move(tape->State);
       at->second->TapeLevel = std::move(tape->TapeLevel);
-      at->second->Tape = tape->Tape;
-    } else if (tape->TapeLevel->HoldsQueuedWork() || tape->TapeLevel.get() == Plugin.CurrentLevel) {
+      at->second->Level = tape->Level;
+    } else if (!tape->State->Work().Empty() || (tape->TapeLevel && tape->TapeLevel.get() == Plugin.CurrentLevel)) {
       kept.emplace_back(name, std::move(tape));
     }
   }
@@ -124,28 +127,62 @@ void TRootLevel::OfferLeftWork() {
       continue;
     }
     const std::string tapeName = OemUpperCase(TapeNameOf(journal.content.catalogue));
-    TTapeLevel* tape = TapeOf(tapeName);
-    // Without a level the journal stays for a later offer.
-    if (tape != nullptr) tape->TakeLeftWork(std::move(journal));
+    // A tape that cannot be read leaves the journal for a later offer.
+    if (Tape* tape = TapeOf(tapeName)) TakeLeftWork(*tape, std::move(journal));
   }
   ShowUnremovedJournals(unremoved);
 }
 
-TTapeLevel* TRootLevel::TapeOf(const std::string& tapeName) {
+std::shared_ptr<Tape> TRootLevel::StateOf(std::size_t at) {
+  TTapeItem& item = *Tapes[at].second;
+  if (!item.State) {
+    item.State = std::make_shared<Tape>(TheLibrary().CataloguePath(Tapes[at].first));
+    // Not shown: without queued work it holds no catalogue.
+    item.State->GiveBackWhenIdle();
+  }
+  return item.State;
+}
+
+Tape* TRootLevel::TapeOf(const std::string& tapeName) {
+  const std::size_t at = FindTapeIndex(tapeName);
+  if (at == SIZE_MAX) return nullptr;
+  try {
+    return StateOf(at).get();
+  } catch (const std::exception&) {
+    ReportException();
+    return nullptr;
+  }
+}
+
+TTapeLevel* TRootLevel::LevelOf(const std::string& tapeName) {
   const std::size_t at = FindTapeIndex(tapeName);
   if (at == SIZE_MAX) return nullptr;
   TTapeItem& item = *Tapes[at].second;
   if (!item.TapeLevel) {
     try {
       MakeTapeLevel(tapeName, OPM_SILENT);
-      // Not shown: without queued work it holds no catalogue.
       item.TapeLevel->Leave();
     } catch (const std::exception&) {
       ReportException();
       return nullptr;
     }
   }
-  return item.Tape;
+  return item.Level;
+}
+
+std::vector<std::string> TRootLevel::TapesWithWork() {
+  std::vector<std::string> names;
+  for (const auto& [name, tape] : Tapes) {
+    if (tape->State && !tape->State->Work().Empty()) names.push_back(name);
+  }
+  return names;
+}
+
+bool TRootLevel::PlaceRequestOf(const std::string& tapeName) {
+  // A CD takes no request.
+  if (IsCDTape(tapeName)) return false;
+  TTapeLevel* level = LevelOf(tapeName);
+  return level != nullptr && level->PlaceRequest();
 }
 
 bool TRootLevel::MakeTapeLevel(const std::string& tapeName, int opMode) {
@@ -153,9 +190,9 @@ bool TRootLevel::MakeTapeLevel(const std::string& tapeName, int opMode) {
   if (at == SIZE_MAX) return false;
   TTapeItem& item = *Tapes[at].second;
   // A new level starts at its root, whatever it is asked for next.
-  auto made = std::make_unique<TTapeLevel>(Plugin, TheLibrary().CataloguePath(Tapes[at].first));
+  auto made = std::make_unique<TTapeLevel>(Plugin, StateOf(at));
   made->SetDirectory("", opMode);
-  item.Tape = made.get();
+  item.Level = made.get();
   item.TapeLevel = std::move(made);
   return true;
 }
@@ -245,15 +282,17 @@ void TRootLevel::ShowAbout() {
 bool TRootLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
   *pPanelItem = nullptr;
   *pItemsNumber = 0;
+  std::unordered_set<std::string> listed;
   for (const auto& [name, tape] : Tapes) {
-    if (tape->TapeLevel) tape->TapeLevel->GetVirtualFindData(pPanelItem, pItemsNumber, path);
+    if (tape->State) AddQueuedGets(*tape->State, pPanelItem, pItemsNumber, path, listed);
   }
   return true;
 }
 
 bool TRootLevel::CloseQuery() {
-  for (const auto& [name, tape] : Tapes) {
-    if (tape->TapeLevel && !tape->TapeLevel->CloseQuery()) return false;
+  for (const std::string& name : TapesWithWork()) {
+    TTapeLevel* level = LevelOf(name);
+    if (level != nullptr && !level->CloseQuery()) return false;
   }
   return true;
 }
@@ -286,14 +325,11 @@ void TRootLevel::FindInTapes(const std::string& text) {
   } else {
     for (const auto& [name, tape] : Tapes) names.push_back(name);
   }
-  // A tape with queued work is searched in the catalogue its level holds;
-  // every other one is read for the search and given back after it.
+  // A tape with queued work is searched in the catalogue it holds; every
+  // other one is read for the search and given back after it.
   const CatalogueSource source = [this](const std::string& name) -> std::shared_ptr<const Catalogue> {
-    if (const std::size_t at = FindTapeIndex(name); at != SIZE_MAX) {
-      TTapeLevel* tape = Tapes[at].second->Tape;
-      if (tape != nullptr && tape->HoldsCatalogue()) {
-        return std::shared_ptr<const Catalogue>(std::shared_ptr<void>(), &tape->LoadedCatalogue());
-      }
+    if (const std::size_t at = FindTapeIndex(name); at != SIZE_MAX && Tapes[at].second->State) {
+      return Tapes[at].second->State->ToSearch();
     }
     return Catalogue::Read(TheLibrary().CataloguePath(name));
   };

@@ -15,6 +15,7 @@
 #include "levels/LevelU.hpp"
 #include "library/Library.hpp"
 
+class Tape;
 class TInstance;
 class TTapeLevel;
 
@@ -27,8 +28,9 @@ class TTapeItem {
 
   FAR_FIND_DATA FindData;
   bool IsCD;                          // a writable catalogue: a CD
-  std::unique_ptr<TLevel> TapeLevel;  // made on first entry, or for work queued from elsewhere
-  TTapeLevel* Tape = nullptr;         // the same level, when this list made it
+  std::shared_ptr<Tape> State;        // the tape as data, made on first need
+  std::unique_ptr<TLevel> TapeLevel;  // made on first entry
+  TTapeLevel* Level = nullptr;        // the same level, when this list made it
 };
 
 class TRootLevel : public TTopLevel {
@@ -48,9 +50,9 @@ class TRootLevel : public TTopLevel {
   // stops at the first refusal.
   bool CloseQuery() override;
   std::unique_ptr<TLevel>* FindTape(const std::string& tapeName) override;
-  // The level of a listed tape, made (not shown) when it has none; nullptr
-  // when no such tape is listed or its catalogue cannot be read (said).
-  TTapeLevel* TapeOf(const std::string& tapeName);
+  Tape* TapeOf(const std::string& tapeName) override;
+  std::vector<std::string> TapesWithWork() override;
+  bool PlaceRequestOf(const std::string& tapeName) override;
   bool MakeTapeLevel(const std::string& tapeName, int opMode) override;
   bool IsCDTape(const std::string& tapeName);
   // F7: asks for a search, searches the tapes (their catalogues one at a
@@ -72,6 +74,12 @@ class TRootLevel : public TTopLevel {
   void OfferConfiguration();
   // Offers back the work hosts left queued for tapes of the list.
   void OfferLeftWork();
+
+  // The level of a listed tape, made (not shown) when it has none; nullptr
+  // when no such tape is listed or its catalogue cannot be read (said).
+  TTapeLevel* LevelOf(const std::string& tapeName);
+  // The state of the item's tape, made when it has none (throws).
+  std::shared_ptr<Tape> StateOf(std::size_t at);
 
   // The names of the tapes selected in the panel; empty when none is.
   std::vector<std::string> SelectedTapes();

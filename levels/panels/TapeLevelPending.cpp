@@ -1,9 +1,6 @@
 // Pending work of a tape level: gets, puts and new folders are recorded
 // instead of performed, shown as virtual files in their destination folders,
 // and dropped on Shift+F2 or when the panel closes.
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -11,31 +8,17 @@
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
-#include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/dialogs/TapeDialogs.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "levels/panels/TapeWork.hpp"
 #include "library/work/WorkAcceptance.hpp"
 #include "platform/System.hpp"
 
-namespace {
-
-// Makes room for more items at the end of an array handed to the host; the
-// new records are zero.
-void GrowPanelItems(PluginPanelItem** items, int count, int more) {
-  const std::size_t size = static_cast<std::size_t>(count + more) * sizeof(PluginPanelItem);
-  void* grown = std::realloc(*items, size);
-  if (grown == nullptr) throw std::bad_alloc();
-  *items = static_cast<PluginPanelItem*>(grown);
-  std::memset(*items + count, 0, static_cast<std::size_t>(more) * sizeof(PluginPanelItem));
-}
-
-}  // namespace
-
 bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) {
   if (opMode != 0) return false;
-  if (const std::optional<Refusal> refusal = AcceptChangesTo(isCD_)) {
+  if (const std::optional<Refusal> refusal = AcceptChangesTo(tape_->IsCD())) {
     ShowRefusal(*refusal);
     return false;
   }
@@ -51,7 +34,7 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   std::vector<std::string> queuedAlready;
   for (const PluginPanelItem& item : items) {
     if (FromCatalogue(item)) continue;
-    if (work_.HasPut(item, sourceDir, currentDir_) || added.HasPut(item, sourceDir, currentDir_)) {
+    if (tape_->Work().HasPut(item, sourceDir, currentDir_) || added.HasPut(item, sourceDir, currentDir_)) {
       queuedAlready.push_back(FieldText(item.FindData.cFileName));
     } else {
       added.AddPut(item, sourceDir, currentDir_);
@@ -59,7 +42,7 @@ bool TTapeLevel::PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   }
   if (!FitsInRequest(added)) return false;
   // One change: the journal is written once whatever the number of items.
-  if (!added.Empty()) work_.Append(added);
+  ShowJournalOutcome(*tape_, tape_->Queue(added));
   ShowAlreadyQueued(queuedAlready);
   // The tape never takes the originals: the host leaves deleting a moved
   // item to the plug-in, which keeps it.
@@ -87,94 +70,13 @@ bool TTapeLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move,
   if (SubstituteOrWarn(destination).empty()) return true;
   AddBackslash(destination);
   const std::string tapeDir = currentDir_.empty() ? std::string() : currentDir_ + "\\";
-  GetsSession session;
-  return QueueGets(std::span<const PluginPanelItem>(panelItem, static_cast<std::size_t>(itemsNumber)), tapeDir,
+  GetsSession session = NewGetsSession(plugin_);
+  return QueueGets(*tape_, std::span<const PluginPanelItem>(panelItem, static_cast<std::size_t>(itemsNumber)), tapeDir,
                    destination, session);
 }
 
-bool TTapeLevel::QueueGets(std::span<const PluginPanelItem> items, const std::string& tapeDir,
-                           const std::string& destination, GetsSession& session) {
-  if (session.cancelled) return false;
-  if (const std::optional<Refusal> refusal = AcceptGet(items, destination, tapeDir, CurrentDriveRules())) {
-    ShowRefusal(*refusal);
-    return false;
-  }
-  PendingWork fresh;
-  std::vector<std::string> queuedAlready;
-  for (const PluginPanelItem& item : items) {
-    if (!FromCatalogue(item)) continue;
-    if (work_.HasGet(item, tapeDir, destination) || fresh.HasGet(item, tapeDir, destination)) {
-      queuedAlready.push_back(FieldText(item.FindData.cFileName));
-    } else {
-      fresh.AddGet(item, tapeDir, destination);
-    }
-  }
-  // Refused whole before anything is asked.
-  if (!FitsInRequest(fresh)) return false;
-
-  const std::optional<PendingWork> added = OverWhatIsThere(fresh, destination, session);
-  if (!added) return false;
-  // One change: the journal is written once whatever the number of items.
-  if (!added->Empty()) work_.Append(*added);
-  ShowAlreadyQueued(queuedAlready);
-  return true;
-}
-
-// A get that would list a second item of a name in its destination asks
-// first: the host's delete, view and edit must only meet real files.
-std::optional<PendingWork> TTapeLevel::OverWhatIsThere(const PendingWork& gets, const std::string& destination,
-                                                       GetsSession& session) {
-  PendingWork taken;
-  if (gets.Empty()) return taken;
-  // Gathered once per copy: asking every tape costs what they hold.
-  if (!session.queuedThere) session.queuedThere = QueuedNamesIn(destination);
-  std::unordered_set<std::string>& queuedThere = *session.queuedThere;
-  for (const PendingGet& get : gets.Gets()) {
-    const std::string name = FieldText(get.item.FindData.cFileName);
-    const std::string key = LocalNameKey(name);
-    bool take = true;
-    if (queuedThere.contains(key) || sys::NameExists(destination + name)) {
-      if (!session.restoreAll) {
-        switch (AskAlreadyThere(destination + name)) {
-          case AlreadyThereAnswer::Restore:
-            break;
-          case AlreadyThereAnswer::RestoreAll:
-            session.restoreAll = true;
-            break;
-          case AlreadyThereAnswer::Skip:
-            take = false;
-            break;
-          case AlreadyThereAnswer::SkipAll:
-            session.restoreAll = false;
-            break;
-          case AlreadyThereAnswer::Cancel:
-            session.cancelled = true;
-            return std::nullopt;
-        }
-      }
-      if (session.restoreAll) take = *session.restoreAll;
-    }
-    if (take) {
-      taken.AddGet(get.item, get.tapeDir, get.destination);
-      queuedThere.insert(key);
-    }
-  }
-  return taken;
-}
-
-std::unordered_set<std::string> TTapeLevel::QueuedNamesIn(const std::string& folder) {
-  std::unordered_set<std::string> names;
-  PluginPanelItem* items = nullptr;
-  int count = 0;
-  if (!plugin_.GetVirtualFindData(&items, &count, folder)) return names;
-  for (int i = 0; i < count; ++i) names.insert(LocalNameKey(FieldText(items[i].FindData.cFileName)));
-  FreePanelItems(items, count);
-  return names;
-}
-
 bool TTapeLevel::FitsInRequest(const PendingWork& added) {
-  const std::optional<Refusal> refusal =
-      AcceptInRequest(work_, added, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  const std::optional<Refusal> refusal = tape_->FitsInRequest(added, CurrentWorkRules());
   if (refusal) ShowRefusal(*refusal);
   return !refusal;
 }
@@ -182,7 +84,7 @@ bool TTapeLevel::FitsInRequest(const PendingWork& added) {
 int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   if ((opMode & OPM_SILENT) != 0) return 0;
   // Refused here with our own message: -1 keeps the host from adding its own.
-  if (const std::optional<Refusal> refusal = AcceptFolderIn(currentDir_, isCD_)) {
+  if (const std::optional<Refusal> refusal = AcceptFolderIn(currentDir_, tape_->IsCD())) {
     ShowRefusal(*refusal);
     return -1;
   }
@@ -206,7 +108,7 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
     ShowRefusal(*refusal);
     return -1;
   }
-  if (work_.HasFolder(folder, currentDir_)) {
+  if (tape_->Work().HasFolder(folder, currentDir_)) {
     ShowAlreadyQueued({folder});
     return -1;
   }
@@ -214,33 +116,13 @@ int TTapeLevel::MakeDirectory(std::string& name, int opMode) {
   added.AddFolder(folder, currentDir_);
   if (!FitsInRequest(added)) return -1;
   name = folder;
-  work_.AddFolder(folder, currentDir_);
+  ShowJournalOutcome(*tape_, tape_->Queue(added));
   return 1;
 }
 
 bool TTapeLevel::GetVirtualFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, const std::string& path) {
-  std::vector<const PendingGet*> matching;
-  // One row per name: a real item of the name, or a get of it listed
-  // before (of this tape or another), shows it already.
-  std::unordered_set<std::string> listed;
-  for (int i = 0; i < *pItemsNumber; ++i) listed.insert(LocalNameKey(FieldText((*pPanelItem)[i].FindData.cFileName)));
-  for (const PendingGet& get : work_.Gets()) {
-    if (!SameLocalName(get.destination, path)) continue;
-    const std::string name = FieldText(get.item.FindData.cFileName);
-    if (!listed.insert(LocalNameKey(name)).second || sys::NameExists(path + name)) continue;
-    matching.push_back(&get);
-  }
-  if (matching.empty()) return true;
-
-  const std::string description = FormatMsg(msg::PendingGetDescription, {tapeName_});
-  GrowPanelItems(pPanelItem, *pItemsNumber, static_cast<int>(matching.size()));
-  for (const PendingGet* get : matching) {
-    char* text = NewPanelText(description);
-    PluginPanelItem& item = (*pPanelItem)[*pItemsNumber];
-    item = get->item;
-    item.Description = text;
-    ++*pItemsNumber;
-  }
+  std::unordered_set<std::string> listed = ListedNames(*pPanelItem, *pItemsNumber);
+  AddQueuedGets(*tape_, pPanelItem, pItemsNumber, path, listed);
   return true;
 }
 
@@ -250,12 +132,12 @@ void TTapeLevel::CancelRequest() {
 }
 
 void TTapeLevel::ClearPending() {
-  work_.Clear();
+  ShowJournalOutcome(*tape_, tape_->Clear());
   // A queued folder the panel stands in is no longer queued: the catalogue
   // holds it now (the request made it), or it is gone.
   if (!inCatalogue_) {
     inCatalogue_ = true;
-    if (catalogue_) StandInExistingDirectory();
+    if (tape_->Held() != nullptr) StandInExistingDirectory();
   }
   // Nothing keeps the catalogue of a tape that is not shown now.
   ReleaseWhenIdle();
@@ -266,7 +148,7 @@ void TTapeLevel::RefreshPanels() { RefreshBothPanels(plugin_.PanelHandle()); }
 
 bool TTapeLevel::CloseQuery() {
   if (PendingCount() == 0) return true;
-  switch (AskBeforeClose(tapeName_)) {
+  switch (AskBeforeClose(tape_->Name())) {
     case CloseAnswer::Place:
       return PlaceRequest();
     case CloseAnswer::Discard:

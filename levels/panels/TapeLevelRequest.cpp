@@ -5,7 +5,6 @@
 
 #include "common/Common.hpp"
 #include "config/ConfigU.hpp"
-#include "config/DriveLetterRules.hpp"
 #include "host/FARLang.hpp"
 #include "lang/Msg.hpp"
 #include "levels/RequestRun.hpp"
@@ -13,23 +12,19 @@
 #include "library/work/RequestFile.hpp"
 #include "levels/dialogs/TapeDialogs.hpp"
 #include "levels/panels/TapeLevelU.hpp"
+#include "levels/panels/TapeWork.hpp"
 #include "library/work/JournalText.hpp"
 #include "platform/System.hpp"
 
-RequestFormats TTapeLevel::RequestPatterns() {
-  return {GetMsg(msg::RequestGetDirectory), GetMsg(msg::RequestGetFile),    GetMsg(msg::RequestPutDirectory),
-          GetMsg(msg::RequestPutFile),      GetMsg(msg::RequestMakeFolder), GetMsg(msg::RequestDismount)};
-}
-
 bool TTapeLevel::PlaceRequest() {
   // A CD takes no request; its files are copied from it.
-  if (PendingCount() == 0 || isCD_) return false;
+  if (PendingCount() == 0 || tape_->IsCD()) return false;
   // A second request would carry the same work out again.
   if (ToolRunsInBackground()) {
-    ShowToolStillRuns(backgroundRequest_);
+    ShowToolStillRuns(tape_->BackgroundRequest());
     return false;
   }
-  if (!ConfirmRequest(tapeName_, work_)) return false;
+  if (!ConfirmRequest(tape_->Name(), tape_->Work())) return false;
   return SubmitRequest();
 }
 
@@ -43,7 +38,8 @@ bool TTapeLevel::SubmitRequest() {
 
   // Composed before anything is written: a value no request can carry is
   // no write failure, and writing again would not mend it.
-  const ComposedRequest request = ComposeRequest(work_, RequestPatterns(), CurrentDriveRules(), Settings.AddDismount);
+  const WorkRules rules = CurrentWorkRules();
+  const ComposedRequest request = ComposeRequest(tape_->Work(), rules.formats, rules.drives, rules.dismount);
   if (request.fault) {
     ShowComposingFault(*request.fault);
     return false;
@@ -54,7 +50,7 @@ bool TTapeLevel::SubmitRequest() {
   }
 
   // From here the request carries the work: a journal found later says so.
-  ShowJournalOutcome(journal_.Hand(work_, {write.path, JournalTimeNow()}));
+  ShowJournalOutcome(*tape_, tape_->Hand({write.path, JournalTimeNow()}));
   if (!Settings.SituatedLocally) {
     ClearPending();
     return true;
@@ -65,13 +61,12 @@ bool TTapeLevel::SubmitRequest() {
     case RunEnd::Done:
       return true;
     case RunEnd::InBackground:
-      backgroundRequest_ = write.path;
+      tape_->ToolRunsWith(write.path);
       return false;
     case RunEnd::NotDone:
       break;
   }
   // The tool's word is known: the work is queued as before.
-  journal_.HandedBack();
-  ShowJournalOutcome(journal_.Keep(work_));
+  ShowJournalOutcome(*tape_, tape_->HandedBack());
   return false;
 }

@@ -17,7 +17,7 @@
 bool TTapeLevel::SetDirectory(const std::string& dir, int opMode) {
   // Left work is offered when the user comes, never in the host's search.
   if (!leftWorkOffered_ && (opMode & (OPM_FIND | OPM_SILENT)) == 0) OfferLeftWork();
-  for (const PendingFolder& folder : work_.Folders()) {
+  for (const PendingFolder& folder : tape_->Work().Folders()) {
     if (folder.name.empty() || folder.Path() != dir) continue;
     currentDir_ = dir;
     inCatalogue_ = false;
@@ -56,11 +56,11 @@ bool TTapeLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
   *pPanelItem = nullptr;
   *pItemsNumber = 0;
   std::vector<const PendingPut*> putsHere;
-  for (const PendingPut& put : work_.Puts()) {
+  for (const PendingPut& put : tape_->Work().Puts()) {
     if (put.tapeDir == currentDir_) putsHere.push_back(&put);
   }
   std::vector<const PendingFolder*> foldersHere;
-  for (const PendingFolder& folder : work_.Folders()) {
+  for (const PendingFolder& folder : tape_->Work().Folders()) {
     if (folder.parent == currentDir_) foldersHere.push_back(&folder);
   }
   const Catalogue& catalogue = LoadedCatalogue();
@@ -97,7 +97,7 @@ bool TTapeLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
 
 void TTapeLevel::PanelItemFromEntry(const CatalogueEntry& entry, int opMode, PanelItemArray& items) {
   std::string name = entry.DisplayName();
-  if (isCD_) {
+  if (tape_->IsCD()) {
     // The host copies CD entries by this path itself: one that does not fit
     // is left out rather than cut into the path of some other file.
     std::string path = Settings.CDDrive;

@@ -70,16 +70,16 @@ class InfoLines {
 
 void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   InfoLines lines;
-  lines.Separator(FormatMsg(isCD_ ? msg::InfoCDHeader : msg::InfoTapeHeader, {tapeName_}));
-  for (const TapeInfoFigure& figure : TapeInfoFigures(LoadedCatalogue().Figures(), isCD_)) {
+  lines.Separator(FormatMsg(tape_->IsCD() ? msg::InfoCDHeader : msg::InfoTapeHeader, {tape_->Name()}));
+  for (const TapeInfoFigure& figure : TapeInfoFigures(LoadedCatalogue().Figures(), tape_->IsCD())) {
     lines.Figure(figure.msgId, figure.value);
   }
 
   info.StructSize = sizeof(OpenPluginInfo);
   info.Flags = OPIF_USEFILTER | OPIF_USESORTGROUPS | OPIF_USEHIGHLIGHTING | OPIF_ADDDOTS | OPIF_FINDFOLDERS |
                OPIF_COMPAREFATTIME;
-  if (isCD_) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
-  info.HostFile = fileName_.c_str();
+  if (tape_->IsCD()) info.Flags |= OPIF_REALNAMES | OPIF_SHOWNAMESONLY | OPIF_EXTERNALGET;
+  info.HostFile = tape_->FileName().c_str();
 
   // The instance's whole path (the tape's folder in the list of tapes
   // first): the host closes a panel on ".." only where CurDir is empty, so
@@ -87,26 +87,26 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   // folder history name paths the instance enters from anywhere. Opened on
   // its file, the instance's path is the path inside the tape.
   std::string currentDir = plugin_.Path;
-  if (isCD_ && !currentDir_.empty()) {
+  if (tape_->IsCD() && !currentDir_.empty()) {
     currentDir = Settings.CDDrive;
     if (currentDir.empty() || currentDir.back() != '\\') currentDir += '\\';
     currentDir += currentDir_;
   }
   CopyToField(currentDirText, currentDir);
   info.CurDir = currentDirText;
-  CopyToField(formatText, FormatMsg(msg::TapeFormat, {tapeName_}));
+  CopyToField(formatText, FormatMsg(msg::TapeFormat, {tape_->Name()}));
   info.Format = formatText;
   const std::string title =
       FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
-                 {tapeName_, currentDir_.empty() ? std::string() : ScreenPath("\\" + currentDir_)});
+                 {tape_->Name(), currentDir_.empty() ? std::string() : ScreenPath("\\" + currentDir_)});
   CopyToField(titleText, title);
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;
   info.InfoLinesNumber = lines.Count();
   StartInDescriptionView(info);
 
-  keyBar.Titles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
-  keyBar.ShiftTitles[1] = isCD_ ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));
+  keyBar.Titles[1] = tape_->IsCD() ? nullptr : const_cast<char*>(GetMsg(msg::KeyPlaceRequest));
+  keyBar.ShiftTitles[1] = tape_->IsCD() ? nullptr : const_cast<char*>(GetMsg(msg::KeyCancelRequest));
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
   info.KeyBar = &keyBar;
 }
@@ -117,7 +117,7 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
     ShowDescription();
     return true;
   }
-  if (isCD_) return false;
+  if (tape_->IsCD()) return false;
   // A CD's items are real files the host handles; a tape's only copies.
   if (const std::optional<NotOnTape> refused = KeyThatDoesNothing(key, controlState)) {
     ShowNotOnTape(*refused);

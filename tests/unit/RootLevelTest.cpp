@@ -4,6 +4,7 @@
 
 #include "host/Failure.hpp"
 #include "levels/panels/RootLevelU.hpp"
+#include "library/Tape.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
@@ -13,33 +14,15 @@
 
 namespace {
 
-// A tape level of the tests for the root level's questions.
-class AskedLevel : public TLevel {
- public:
-  AskedLevel(bool mayClose, std::vector<std::string>& asked, std::string name)
-      : mayClose_(mayClose), asked_(asked), name_(std::move(name)) {}
-  void GetOpenPluginInfo(OpenPluginInfo&) override {}
-  bool GetFindData(PluginPanelItem**, int*, int) override { return true; }
-  bool CloseQuery() override {
-    asked_.push_back(name_);
-    return mayClose_;
-  }
-  bool GetVirtualFindData(PluginPanelItem** items, int* count, const std::string& path) override {
-    asked_.push_back(name_ + ":" + path);
-    PluginPanelItem* grown = AllocPanelItems(*count + 1);
-    for (int i = 0; i < *count; ++i) grown[i] = (*items)[i];
-    std::snprintf(grown[*count].FindData.cFileName, sizeof grown[*count].FindData.cFileName, "%s", name_.c_str());
-    FreePanelItems(*items, 0);
-    *items = grown;
-    ++*count;
-    return false;
-  }
-
- private:
-  bool mayClose_;
-  std::vector<std::string>& asked_;
-  std::string name_;
-};
+// A get of a catalogue file named `name` into `destination`.
+PendingWork GetOf(const std::string& name, const std::string& destination) {
+  PluginPanelItem item{};
+  std::snprintf(item.FindData.cFileName, sizeof item.FindData.cFileName, "%s", name.c_str());
+  item.Flags = CatalogueEntryFlag;
+  PendingWork work;
+  work.AddGet(item, "", destination);
+  return work;
+}
 
 }  // namespace
 
@@ -131,31 +114,40 @@ TEST_F(RootLevel, F8ShowsTheAboutBoxWhateverTheModifiers) {
   EXPECT_FALSE(Root().ProcessKey(VK_F2, 0));
 }
 
-TEST_F(RootLevel, AsksCreatedTapeLevelsInListOrder) {
-  for (const char* name : {"T1.TDR", "T2.TDR", "T3.TDR", "T4.TDR"}) files.Save(name, "x");
+TEST_F(RootLevel, AsksTapesWithWorkInListOrder) {
+  for (const char* name : {"T1.TDR", "T2.TDR", "T3.TDR", "T4.TDR"}) files.Save(name, tdr::Write(TapeOf({File("A")})));
+  host.texts[msg::PendingGetDescription] = "queued on %s";
+  host.texts[msg::CloseQueryLine] = "Work queued for %s";
   plugin = std::make_unique<TPlugin>(nullptr);
   PluginPanelItem* items = nullptr;
   int count = -1;
-  EXPECT_TRUE(Root().GetVirtualFindData(&items, &count, "C:\\DEST"));
+  EXPECT_TRUE(Root().GetVirtualFindData(&items, &count, "C:\\DEST\\"));
   EXPECT_EQ(items, nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(Root().CloseQuery());
+  EXPECT_TRUE(host.messages.empty());
 
-  std::vector<std::string> asked;
-  *Root().FindTape("T1") = std::make_unique<AskedLevel>(true, asked, "T1");
-  *Root().FindTape("t2") = std::make_unique<AskedLevel>(false, asked, "T2");
-  *Root().FindTape("T4") = std::make_unique<AskedLevel>(true, asked, "T4");
-  EXPECT_EQ(Root().FindTape("T5"), nullptr);
-  EXPECT_FALSE(Root().CloseQuery());
-  EXPECT_EQ(asked, (std::vector<std::string>{"T1", "T2"}));
-  EXPECT_TRUE(plugin->ProcessEvent(FE_CLOSE, nullptr));  // kept open
+  // Work queued onto tapes whose panels were never shown.
+  for (const char* name : {"T4", "t2", "T1"}) {
+    Tape* tape = Root().TapeOf(name);
+    ASSERT_NE(tape, nullptr);
+    EXPECT_TRUE(tape->Queue(GetOf(std::string("FROM_") + name, "C:\\DEST\\")).Written());
+  }
+  EXPECT_EQ(Root().TapeOf("T5"), nullptr);
+  EXPECT_EQ(Root().TapesWithWork(), (std::vector<std::string>{"T1", "T2", "T4"}));
 
-  asked.clear();
-  EXPECT_TRUE(plugin->GetVirtualFindData(&items, &count, "C:\\DEST"));
-  EXPECT_EQ(asked, (std::vector<std::string>{"T1:C:\\DEST", "T2:C:\\DEST", "T4:C:\\DEST"}));
+  // Each queued get is listed once, in list order.
+  EXPECT_TRUE(plugin->GetVirtualFindData(&items, &count, "C:\\DEST\\"));
   ASSERT_EQ(count, 3);
-  EXPECT_STREQ(items[2].FindData.cFileName, "T4");
+  EXPECT_STREQ(items[0].FindData.cFileName, "FROM_T1");
+  EXPECT_STREQ(items[2].FindData.cFileName, "FROM_T4");
   FreePanelItems(items, count);
+
+  // T1 drops its work, T2 stays: T4 is never asked.
+  host.messageAnswers = {1, 2};
+  EXPECT_FALSE(Root().CloseQuery());
+  EXPECT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(Root().TapesWithWork(), (std::vector<std::string>{"T2", "T4"}));
 }
 
 TEST_F(RootLevel, EntersTapesOnceAndKeepsTheirLevels) {
