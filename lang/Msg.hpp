@@ -239,9 +239,10 @@ enum Msg : unsigned short {
   CDHitsTitle = 280,
   CDHitsLine = 281,
   JournalNotRemoved = 282,
+  QueueProgressTape = 283,  // format: tape name, its number, tapes
 };
 
-inline constexpr int kCount = 283;
+inline constexpr int kCount = 284;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

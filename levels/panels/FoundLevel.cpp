@@ -11,6 +11,7 @@
 #include "levels/DescriptionPanelMode.hpp"
 #include "library/search/HitsList.hpp"
 #include "levels/PanelItemArray.hpp"
+#include "levels/dialogs/ProgressBox.hpp"
 #include "levels/dialogs/TapeDialogs.hpp"
 #include "levels/panels/TapeWork.hpp"
 #include "library/Tape.hpp"
@@ -178,8 +179,16 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
   bool queued = false;
   GetsSession session = NewGetsSession(plugin_);
   std::vector<std::string> cds;
+  // Hits on hundreds of tapes take a while: a box says how far it came,
+  // and Esc stops it with what was queued kept.
+  ProgressBox progress;
+  std::size_t tapeNumber = 0;
   for (const auto& [tapeName, folders] : byTape) {
-    if (session.cancelled) break;
+    ++tapeNumber;
+    const auto line = [&, &name = tapeName] {
+      return FormatMsg(msg::QueueProgressTape, {name, std::to_string(tapeNumber), std::to_string(byTape.size())});
+    };
+    if (session.cancelled || !progress.Update(msg::FindMenuLine, line)) break;
     Tape* tape = tapes_.TapeOf(tapeName);
     if (tape == nullptr) continue;
     if (tape->IsCD()) {
@@ -190,7 +199,7 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
       if (QueueGets(*tape, items, tapeDir, destination, session)) queued = true;
     }
   }
-  if (!cds.empty()) ShowCDHits(cds);
+  if (!cds.empty() && !session.cancelled) ShowCDHits(cds);
   if (queued) RefreshBothPanels(plugin_.PanelHandle());
   return queued;
 }
