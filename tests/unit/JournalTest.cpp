@@ -252,6 +252,39 @@ TEST_F(JournalFolderTest, EmptyWorkRemovesTheJournalAndTakenOverOneIsTheLevelsOw
   EXPECT_TRUE(LeftFor("T.TDR").journals.empty());
 }
 
+// A journal is written whole beside its file and renamed over it: when the
+// new file cannot be made (a kill or a full disk midway), the journal still
+// holds the work it held, whole.
+TEST_F(JournalFolderTest, AWriteThatCannotFinishLeavesTheJournalAsItWas) {
+  PendingWork work = SampleWork();
+  WorkJournal journal("T.TDR", "T");
+  ASSERT_TRUE(journal.Keep(work).Written());
+  const std::string before = sys::ReadSharedFile(journal.Path()).value_or("");
+  ASSERT_FALSE(before.empty());
+  // Where the new file would go, nothing can be written.
+  const std::string fresh = journal.Path().substr(0, journal.Path().size() - 4) + ".new";
+  ASSERT_TRUE(sys::CreateDirectory(fresh));
+  work.Clear();
+  work.AddFolder("OTHER", "");
+  const JournalOutcome outcome = journal.Keep(work);
+  sys::RemoveDirectory(fresh);
+  EXPECT_EQ(outcome.unwritten, journal.Path());
+  EXPECT_EQ(sys::ReadSharedFile(journal.Path()).value_or(""), before);
+}
+
+// A journal's number belongs to the level that holds its lock, also while
+// its file is missing (its write failed, or someone removed it): another
+// level of the tape never takes it.
+TEST_F(JournalFolderTest, ANumberHeldByAnotherLevelIsNeverTaken) {
+  const PendingWork work = SampleWork();
+  WorkJournal first("T.TDR", "T");
+  ASSERT_TRUE(first.Keep(work).Written());
+  ASSERT_TRUE(sys::DeleteFile(first.Path()));
+  WorkJournal second("T.TDR", "T");
+  ASSERT_TRUE(second.Keep(work).Written());
+  EXPECT_NE(second.Path(), first.Path());
+}
+
 TEST_F(JournalFolderTest, ADamagedJournalIsSetAsideAndNamed) {
   ASSERT_TRUE(sys::CreateDirectory(JournalFolder()));
   const std::string path = JournalFolder() + "\\T.1.jnl";
