@@ -30,6 +30,7 @@
 
 #include "bench/ExportWalks.hpp"
 #include "bench/ProcessMemory.hpp"
+#include "bench/QueueFigures.hpp"
 #include "bench/SearchFigures.hpp"
 #include "bench/Walks.hpp"
 #include "config/ConfigU.hpp"
@@ -364,6 +365,7 @@ int main(int argc, char** argv) {
     RegisterLibrary("library", data.library, *library, builder);
     RegisterLibrary("library400", data.library400, *library400, builder);
     RegisterSearch(data.library);
+    RegisterQueue(host, data.library400, folder);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -389,6 +391,8 @@ int main(int argc, char** argv) {
         {"library-memory", libraryMemory, 3},
         {"library-search", ratio("library-search/search", "library-search/reference"), 2},
         {"search-hits", ratio("library-search/search", "search-hits/nowhere"), 1.3},
+        {"queue-journal", ratio("queue-journal/with", "queue-journal/without"), 1.3},
+        {"queue-hits", ratio("queue-hits/spread", "queue-hits/one-tape"), 2},
         {"search-memory", searchMemory, 3},
     };
     std::cout << std::fixed;

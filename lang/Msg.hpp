@@ -240,9 +240,10 @@ enum Msg : unsigned short {
   CDHitsLine = 281,
   JournalNotRemoved = 282,
   QueueProgressTape = 283,  // format: tape name, its number, tapes
+  LeftWorkUnknown = 284,
 };
 
-inline constexpr int kCount = 284;
+inline constexpr int kCount = 285;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -161,7 +161,7 @@ double MemoryRatio(const Dll& dll, const std::string& file, const std::string& h
   return grown / static_cast<double>(fileSize);
 }
 
-struct Tape {
+struct BenchTape {
   std::string file, bytes;
   std::string listedAs;              // its name in the list tapes\; empty when not there
   std::unique_ptr<TPlugin> plugin;   // this process's own level over it: the references' item builder
@@ -182,15 +182,15 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const Dll dll(argv[2], folder + "\\tapes");
     FakeHost host;
-    std::map<std::string, Tape> tapes;
+    std::map<std::string, BenchTape> tapes;
     for (const auto& [name, listedAs] :
          {std::pair{"large", "LARGE"}, std::pair{"half", "HALF"}, std::pair{"wide", ""}}) {
-      Tape& tape = tapes[name];
+      BenchTape& tape = tapes[name];
       tape.file = folder + "\\" + name + ".tdr";
       tape.listedAs = listedAs;
       tape.bytes = dllbench::RawRead(tape.file);  // and the warm-up read
     }
-    Tape& large = tapes.at("large");
+    BenchTape& large = tapes.at("large");
     // First, while the heap has handed out nothing to give again.
     const double memory = MemoryRatio(dll, large.file, Head(large.bytes), large.bytes.size());
 

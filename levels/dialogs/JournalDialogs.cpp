@@ -16,7 +16,13 @@ LeftWorkAnswer AskAboutLeftWork(const std::vector<LeftJournal>& journals) {
         FormatMsg(msg::LeftWorkEntry, {TapeNameOf(content.catalogue), std::to_string(content.work.Count())}));
     if (content.handed) {
       handed = true;
-      box.emplace_back(FormatMsg(msg::LeftWorkHanded, {ScreenPath(content.handed->request), content.handed->at}));
+      // The request's name: its folder is the temporary or the request
+      // folder, and a whole path would not fit the line.
+      const std::string& request = content.handed->request;
+      const std::size_t folderEnd = request.find_last_of("\\:");
+      const std::string name = folderEnd == std::string::npos ? request : request.substr(folderEnd + 1);
+      box.emplace_back(FormatMsg(msg::LeftWorkHanded, {name, content.handed->at}));
+      box.emplace_back(int{msg::LeftWorkUnknown});
     }
   }
   if (journals.size() > kShownJournals) box.emplace_back("... +" + std::to_string(journals.size() - kShownJournals));

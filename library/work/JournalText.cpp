@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -17,19 +18,27 @@ constexpr std::string_view kFirstVersionLine = "Murvek queued work 1";
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '%' || c == 0x7F; }
 
+// Appends the text with its control bytes and '%' written as %XX; runs of
+// plain bytes go in whole.
+void AddEscaped(std::string& out, std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!NeedsEscape(byte)) continue;
+    out.append(text.data() + plain, i - plain);
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (NeedsEscape(byte)) {
-      char code[4];
-      std::snprintf(code, sizeof code, "%%%02X", byte);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
+  AddEscaped(out, text);
   return out;
 }
 
@@ -70,20 +79,39 @@ FILETIME TimeOf(std::uint64_t value) {
 
 std::uint64_t Joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
+// Appends a tab and the number in the base; the journal holds thousands of
+// entries, written again on every change.
+void AddNumber(std::string& line, std::uint64_t value, int base) {
+  char digits[24];
+  digits[0] = '\t';
+  char* const end = std::to_chars(digits + 1, digits + sizeof digits, value, base).ptr;
+  for (char* c = digits + 1; c != end; ++c) {
+    if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  line.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// A host field's text up to its terminator, without a copy.
+template <std::size_t N>
+std::string_view FieldView(const char (&field)[N]) {
+  return std::string_view(field, ::strnlen(field, N));
+}
+
 void AddItemFields(std::string& line, const PluginPanelItem& item) {
   const FAR_FIND_DATA& data = item.FindData;
-  char numbers[256];
-  std::snprintf(numbers, sizeof numbers, "%lX\t%llX\t%llX\t%llX\t%llu\t%llu\t%lX\t%lu\t%lX",
-                static_cast<unsigned long>(data.dwFileAttributes),
-                static_cast<unsigned long long>(TimeValue(data.ftCreationTime)),
-                static_cast<unsigned long long>(TimeValue(data.ftLastAccessTime)),
-                static_cast<unsigned long long>(TimeValue(data.ftLastWriteTime)),
-                static_cast<unsigned long long>(Joined(data.nFileSizeHigh, data.nFileSizeLow)),
-                static_cast<unsigned long long>(Joined(item.PackSizeHigh, item.PackSize)),
-                static_cast<unsigned long>(item.Flags), static_cast<unsigned long>(item.NumberOfLinks),
-                static_cast<unsigned long>(item.CRC32));
-  line +=
-      '\t' + Escaped(FieldText(data.cFileName)) + '\t' + Escaped(FieldText(data.cAlternateFileName)) + '\t' + numbers;
+  line += '\t';
+  AddEscaped(line, FieldView(data.cFileName));
+  line += '\t';
+  AddEscaped(line, FieldView(data.cAlternateFileName));
+  AddNumber(line, data.dwFileAttributes, 16);
+  AddNumber(line, TimeValue(data.ftCreationTime), 16);
+  AddNumber(line, TimeValue(data.ftLastAccessTime), 16);
+  AddNumber(line, TimeValue(data.ftLastWriteTime), 16);
+  AddNumber(line, Joined(data.nFileSizeHigh, data.nFileSizeLow), 10);
+  AddNumber(line, Joined(item.PackSizeHigh, item.PackSize), 10);
+  AddNumber(line, item.Flags, 16);
+  AddNumber(line, item.NumberOfLinks, 10);
+  AddNumber(line, item.CRC32, 16);
 }
 
 std::vector<std::string_view> Split(std::string_view line) {
@@ -172,18 +200,30 @@ std::string JournalText(const std::string& catalogue, const PendingWork& work, c
   text += "\ncatalogue\t" + Escaped(catalogue) + '\n';
   text += "codepage\t" + std::to_string(sys::GetOEMCP()) + '\n';
   if (handed) text += "handed\t" + Escaped(handed->request) + '\t' + Escaped(handed->at) + '\n';
+  text.reserve(text.size() + static_cast<std::size_t>(work.Count()) * 160);
+  const auto field = [&text](std::string_view value) {
+    text += '\t';
+    AddEscaped(text, value);
+  };
   for (const PendingGet& get : work.Gets()) {
-    std::string line = "get";
-    AddItemFields(line, get.item);
-    text += line + '\t' + Escaped(get.tapeDir) + '\t' + Escaped(get.destination) + '\n';
+    text += "get";
+    AddItemFields(text, get.item);
+    field(get.tapeDir);
+    field(get.destination);
+    text += '\n';
   }
   for (const PendingPut& put : work.Puts()) {
-    std::string line = "put";
-    AddItemFields(line, put.item);
-    text += line + '\t' + Escaped(put.sourceDir) + '\t' + Escaped(put.tapeDir) + '\n';
+    text += "put";
+    AddItemFields(text, put.item);
+    field(put.sourceDir);
+    field(put.tapeDir);
+    text += '\n';
   }
   for (const PendingFolder& folder : work.Folders()) {
-    text += "folder\t" + Escaped(folder.name) + '\t' + Escaped(folder.parent) + '\n';
+    text += "folder";
+    field(folder.name);
+    field(folder.parent);
+    text += '\n';
   }
   text += "end\t" + std::to_string(work.Count()) + '\n';
   return text;
