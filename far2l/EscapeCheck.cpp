@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace f2l {
 namespace {
@@ -44,26 +45,39 @@ std::optional<ConsoleInputCalls> Far2lConsoleInput() {
       Export<decltype(ConsoleInputCalls::countEvents)>("WINPORT_GetNumberOfConsoleInputEvents"),
       Export<decltype(ConsoleInputCalls::peek)>("WINPORT_PeekConsoleInput"),
       Export<decltype(ConsoleInputCalls::read)>("WINPORT_ReadConsoleInput"),
+      Export<decltype(ConsoleInputCalls::write)>("WINPORT_WriteConsoleInput"),
   };
-  if (calls.countEvents == nullptr || calls.peek == nullptr || calls.read == nullptr) return std::nullopt;
+  if (calls.countEvents == nullptr || calls.peek == nullptr || calls.read == nullptr || calls.write == nullptr) {
+    return std::nullopt;
+  }
   return calls;
 }
 
 bool EscapeWaiting(const ConsoleInputCalls& calls) {
   std::uint32_t waiting = 0;
-  while (calls.countEvents(nullptr, &waiting) && waiting > 0) {
+  if (!calls.countEvents(nullptr, &waiting)) return false;
+  // Only the events waiting now are looked at: those put back come after
+  // them. Events other than keys are far2l's, given back in their order.
+  std::vector<RecordBuffer> others;
+  bool escape = false;
+  for (; waiting > 0 && !escape; --waiting) {
     RecordBuffer record{};
     std::uint32_t got = 0;
     // Peeked first: far2l's read waits until an event comes.
-    if (!calls.peek(nullptr, record.bytes, 1, &got) || got == 0) return false;
-    if (FieldAt<std::uint16_t>(record, kEventTypeAt) != kKeyEvent) return false;
-    if (!calls.read(nullptr, record.bytes, 1, &got) || got == 0) return false;
-    if (FieldAt<std::uint32_t>(record, kKeyDownAt) != 0 &&
-        FieldAt<std::uint16_t>(record, kVirtualKeyAt) == kVirtualEscape) {
-      return true;
+    if (!calls.peek(nullptr, record.bytes, 1, &got) || got == 0) break;
+    if (!calls.read(nullptr, record.bytes, 1, &got) || got == 0) break;
+    if (FieldAt<std::uint16_t>(record, kEventTypeAt) != kKeyEvent) {
+      others.push_back(record);
+      continue;
     }
+    escape = FieldAt<std::uint32_t>(record, kKeyDownAt) != 0 &&
+             FieldAt<std::uint16_t>(record, kVirtualKeyAt) == kVirtualEscape;
   }
-  return false;
+  for (const RecordBuffer& record : others) {
+    std::uint32_t written = 0;
+    calls.write(nullptr, record.bytes, 1, &written);
+  }
+  return escape;
 }
 
 std::function<bool()> Far2lEscapeCheck() {

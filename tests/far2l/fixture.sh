@@ -18,3 +18,15 @@ far2l_fixture() {
   printf 'A document on the CD\n' >"$home/CD/DOCS/PAPER.TXT"
   "$bin/mktdr" --cd --folder "$home/CD" "$home/TAPES/CD1.TDR" >/dev/null
 }
+
+# A library of 1,000 tapes for a long search: far2l_library HOME BIN SOURCE
+#   HOME/LIBRARY  T0001.TDR ... T1000.TDR, links to one catalogue of 60,000
+#                 files under 1,000 names (F0000000.DAT ...), each name once
+# A search for one name walks every tape: seconds even in an optimised build.
+far2l_library() {
+  local home=$1 bin=$2 source=$3 i
+  mkdir -p "$home/LIBRARY"
+  awk -v dirs=1799 -v files=59999 -v fanout=8 -f "$source/bench/tape-manifest.awk" |
+    "$bin/mktdr" --manifest - "$home/TAPE.TDR" >/dev/null || return 1
+  for i in $(seq 1 1000); do ln "$home/TAPE.TDR" "$(printf '%s/LIBRARY/T%04d.TDR' "$home" "$i")" || return 1; done
+}

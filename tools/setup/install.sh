@@ -71,6 +71,15 @@ need_test_tools() {
   command -v lintian >/dev/null || missing+=(lintian)
 }
 
+# The GUI road: a virtual X server, keys sent to a window, the X clipboard
+# read, screenshots (ImageMagick's import).
+need_gui_tools() {
+  command -v Xvfb >/dev/null || missing+=(xvfb)
+  command -v xdotool >/dev/null || missing+=(xdotool)
+  command -v xclip >/dev/null || missing+=(xclip)
+  command -v import >/dev/null || missing+=(imagemagick)
+}
+
 # The fuzzer: clang with its run-time libraries (libFuzzer, sanitizers).
 need_fuzzer() {
   command -v clang++ >/dev/null || missing+=(clang)
@@ -181,16 +190,26 @@ add_backports_suite() {
 # has it in its backports suite, later releases in main.
 ensure_far2l() {
   command -v far2l >/dev/null && return 0
+  install_far2l_package far2l
+}
+
+# far2l's GUI backend (the GUI road), of the same suite as far2l.
+ensure_far2l_gui() {
+  dpkg -s far2l-wx >/dev/null 2>&1 && return 0
+  install_far2l_package far2l-wx
+}
+
+install_far2l_package() {
   local sudo; sudo=$(need_root)
-  say "installing far2l"
+  say "installing $1"
   if [ "$(release_codename)" = bookworm ]; then
     add_backports_suite "$sudo" || exit 1
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      -t bookworm-backports far2l >/dev/null
+      -t bookworm-backports "$1" >/dev/null
   else
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends far2l >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$1" >/dev/null
   fi
 }
 
@@ -251,11 +270,13 @@ setup_check() {
 
 # Everything ./dev test uses.
 setup_test() {
-  need_native; need_gtest; need_benchmark; need_cross; need_packers; need_wine; need_test_tools; need_fuzzer; need_formatter
+  need_native; need_gtest; need_benchmark; need_cross; need_packers; need_wine; need_test_tools; need_gui_tools
+  need_fuzzer; need_formatter
   install_missing
   ensure_i386
   ensure_locale
   ensure_far2l
+  ensure_far2l_gui
 }
 
 # The optimised build of the far2l module and the stand-ins, tmux for the
