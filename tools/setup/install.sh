@@ -205,8 +205,11 @@ install_far2l_package() {
   if [ "$(release_codename)" = bookworm ]; then
     add_backports_suite "$sudo" || exit 1
     $sudo apt-get update -qq
+    # Only the package itself from backports: "-t" would also take newer
+    # libraries from there (libwebp7), whose 32-bit twins Wine then cannot
+    # match.
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-      -t bookworm-backports "$1" >/dev/null
+      "$1/bookworm-backports" >/dev/null
   else
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$1" >/dev/null
