@@ -239,9 +239,22 @@ enum Msg : unsigned short {
   CDHitsTitle = 280,
   CDHitsLine = 281,
   JournalNotRemoved = 282,
+
+  // Shift+F3 without a log; a folder setting that does not exist; the about
+  // box (F8) and its key; the title at a tape's root
+  NoLogLine = 283,
+  FolderMissingLine = 284,
+  FolderMissingHint = 285,
+  AboutTitle = 286,
+  AboutNotice = 287,
+  AboutMail = 288,
+  AboutBugs = 289,
+  AboutRequests = 290,
+  KeyAbout = 291,
+  TapeRootTitle = 292,
 };
 
-inline constexpr int kCount = 283;
+inline constexpr int kCount = 293;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

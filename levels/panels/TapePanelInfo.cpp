@@ -97,8 +97,10 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   CopyToField(formatText, FormatMsg(msg::TapeFormat, {tapeName_}));
   info.Format = formatText;
   const std::string title =
-      FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
-                 {tapeName_, currentDir_.empty() ? std::string() : ScreenPath("\\" + currentDir_)});
+      " " +
+      (currentDir_.empty() ? FormatMsg(msg::TapeRootTitle, {tapeName_})
+                           : FormatMsg(msg::TapeTitle, {tapeName_, ScreenPath("\\" + currentDir_)})) +
+      " ";
   CopyToField(titleText, title);
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;
