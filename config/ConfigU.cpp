@@ -275,17 +275,10 @@ bool ConfigureRequestRemote() {
       DI_BUTTON,    0, 17, 0,  kNoFocus, kOff,                  kButtonRow,   int{msg::Cancel},
   });
   // clang-format on
-  // A refused folder brings the dialog back with what was typed; Cancel
-  // then leaves every setting as it was.
-  const TSettings before = Settings;
-  for (;;) {
-    if (!FarDialog("ConfigurationRequestRemote", dialog)) {
-      Settings = before;
-      return false;
-    }
-    Settings.RequestFolder = ExpandHomeFolder(Settings.RequestFolder);
-    if (FolderAccepted(Settings.RequestFolder, before.RequestFolder, "ConfigurationRequestRemote")) break;
-  }
+  if (!FarDialog("ConfigurationRequestRemote", dialog)) return false;
+  // Not asked about here: a share on the other computer may be out of
+  // reach for a while, and placing a request looks for it again.
+  Settings.RequestFolder = ExpandHomeFolder(Settings.RequestFolder);
 
   WriteSetting("RequestFolder", Settings.RequestFolder);
   WriteSetting("AddDismount", Settings.AddDismount);

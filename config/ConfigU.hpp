@@ -76,8 +76,8 @@ void OfferDisksMenuDigit(bool offered);
 
 // The configuration dialogs: item 0 is the general one, item 1 the request
 // dialog for where the tape drive is. True when the user confirmed. A
-// folder typed anew (the tapes', the request folder) that does not exist
-// is refused with a message and the dialog comes back.
+// tapes' folder typed anew that does not exist is refused with a message
+// and the dialog comes back.
 bool ConfigureItem(int itemNumber);
 bool ConfigureGeneral();
 bool ConfigureRequestLocal();

@@ -56,10 +56,9 @@ std::set<std::string> TopicsNamedIn(const std::string& text) {
       {"DialogEx", 5},   {"Message", 2},     {"ShowHelp", 1},  {"ShowHelpTopic", 0}, {"InputBox", 6}};
   static const std::regex call(
       R"(\b(FarMessage|ShowMessage|FarDialog|Menu|Dialog|DialogEx|Message|ShowHelp|ShowHelpTopic|InputBox)\s*\()");
-  static const std::regex literal(R"(^\s*"(\w+)"\s * $) ");
-      static const std::regex panelTopic(R"(HelpTopic\(\)\s*const[^{;]*\{\s*return\s+"(\w+)") ");
-      std::set<std::string>
-          topics;
+  static const std::regex literal(R"re(^\s*"(\w+)"\s*$)re");
+  static const std::regex panelTopic(R"re(HelpTopic\(\)\s*const[^{;]*\{\s*return\s+"(\w+)")re");
+  std::set<std::string> topics;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
     const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0) - 1);
     const std::vector<std::string> arguments = CallArguments(text, open);
@@ -93,7 +92,7 @@ std::vector<std::string> Missing(const std::set<std::string>& named, const std::
 }
 
 TEST(HelpTopics, AreReadFromEveryFormOfCall) {
-  const std::string source = R"(
+  const std::string source = R"src(
     FarMessage(FMSG_WARNING, "Boxed", {int{msg::Title}, "not a topic", int{msg::Ok}}, 1);
     FarMessage(0, nullptr, {"Nameless"}, 1);
     if (!FarDialog("Dialogue", dialog)) return false;
@@ -104,7 +103,8 @@ TEST(HelpTopics, AreReadFromEveryFormOfCall) {
     int WINAPI ProductMessage(int, unsigned int flags, const char* helpTopic, const char* const* items);
     return ShowHelpTopic(HelpTopic());
     const char* HelpTopic() const override { return "Paneled"; }
-  )";
+  )src";
+  ;
   EXPECT_EQ(TopicsNamedIn(source),
             (std::set<std::string>{"Boxed", "Dialogue", "Menued", "FarsDialogue", "FarsBox", "Paneled"}));
 }

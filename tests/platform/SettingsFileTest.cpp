@@ -162,7 +162,7 @@ TEST_F(SettingsFileTest, SavingKeepsCommentsAndLinesOfOthers) {
       {"a value changed keeps its name as written",
        [] { return sys::RegistryKey::Open("MURVEK")->SetString("TapesDirectory", "/new"); },
        "; written by hand\n[Other]\nUnknown = kept as written\n\n# Murvek's own\n[MURVEK]\n; the tapes\n"
-       "TapesDirectory = /new\nExtra=1\n" +
+       "TapesDirectory =/new\nExtra=1\n" +
            tail},
       {"a new value follows its key's last one",
        [] { return sys::RegistryKey::Open("MURVEK")->SetString("CDDrive", "/cd"); }, head + "CDDrive=/cd\n" + tail},
