@@ -425,7 +425,7 @@ TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
   WriteSettings(profile, "[MURVEK]\nCDDrive=E:\\\n");
   ASSERT_EQ(::chmod(SettingsFile(profile).c_str(), 0444), 0);
   Start(profile);
-  typedText = "/cd";
+  typedText = root_;                           // a folder that exists: a missing one brings the dialog back
   module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
   EXPECT_EQ(dialogTitles.at(0), "Murvek tapes: general settings");
   // A message that names the file and why, not a failure report.
