@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/Common.hpp"
 #include "common/ScreenPath.hpp"
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
@@ -149,38 +150,82 @@ void WriteSetting(const char* name, bool value) { WriteSetting(name, std::string
 
 // ---- Configuration dialogs --------------------------------------------------
 
-bool ConfigureGeneral() {
-  std::string digitText = Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : std::string();
-  bool local = Settings.SituatedLocally;
-  bool remote = !local;
+namespace {
 
-  const FarValues dialog = {
+bool disksMenuDigitOffered = true;
+
+// A folder typed anew must exist; one left as it was is not asked about
+// again. False, after saying so, when it does not.
+bool FolderAccepted(const std::string& typed, const std::string& before, const char* helpTopic) {
+  if (typed == before || DirectoryExists(typed)) return true;
+  FarMessage(FMSG_WARNING, helpTopic,
+             {int{msg::PluginsMenuLine}, int{msg::FolderMissingLine}, ScreenPath(typed), int{msg::FolderMissingHint},
+              int{msg::Ok}},
+             1);
+  return false;
+}
+
+}  // namespace
+
+void OfferDisksMenuDigit(bool offered) { disksMenuDigitOffered = offered; }
+
+std::string ExpandHomeFolder(const std::string& path) {
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '\\' && path[1] != '/')) return path;
+  std::string home = sys::HomeFolder();
+  if (home.empty()) return path;
+  if (path.size() <= 2) return home;
+  AddBackslash(home);
+  return home + path.substr(2);
+}
+
+bool ConfigureGeneral() {
+  TSettings edited = Settings;
+  std::string digitText = Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : std::string();
+  bool remote = !edited.SituatedLocally;
+
+  FarValues dialog = {
       // clang-format off
       DI_DOUBLEBOX,   3, 1,  72, kNoFocus, kOff,                    0,             int{msg::GeneralTitle},
-      DI_CHECKBOX,    5, 2,  0,  kNoFocus, &Settings.AddToDisksMenu, 0,            int{msg::GeneralAddToDisksMenu},
+      DI_CHECKBOX,    5, 2,  0,  kNoFocus, &edited.AddToDisksMenu,  0,             int{msg::GeneralAddToDisksMenu},
       DI_FIXEDIT,     7, 3,  7,  kFocus,   kOff,                    0,             &digitText,
       DI_TEXT,        9, 3,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralDisksMenuDigit},
       DI_TEXT,        5, 4,  0,  kNoFocus, kOff,                    kSeparator,    nullptr,
       DI_TEXT,        5, 5,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralTapesDirectory},
-      DI_EDIT,        5, 6,  70, kNoFocus, "MURVEK-TapesDirectory", kHistoryEdit,  &Settings.TapesDirectory,
+      DI_EDIT,        5, 6,  70, kNoFocus, "MURVEK-TapesDirectory", kHistoryEdit,  &edited.TapesDirectory,
       DI_TEXT,        5, 7,  0,  kNoFocus, kOff,                    0,             int{msg::GeneralCDDrive},
-      DI_EDIT,        5, 8,  70, kNoFocus, "MURVEK-CDDrive",        kHistoryEdit,  &Settings.CDDrive,
+      DI_EDIT,        5, 8,  70, kNoFocus, "MURVEK-CDDrive",        kHistoryEdit,  &edited.CDDrive,
       DI_TEXT,        5, 9,  0,  kNoFocus, kOff,                    kSeparator,    nullptr,
       DI_TEXT,        5, 10, 0,  kNoFocus, kOff,                    0,             int{msg::GeneralDrivePlace},
-      DI_RADIOBUTTON, 5, 11, 0,  kNoFocus, &local,                  kRadioGroup,    int{msg::GeneralSituatedLocally},
+      DI_RADIOBUTTON, 5, 11, 0,  kNoFocus, &edited.SituatedLocally, kRadioGroup,   int{msg::GeneralSituatedLocally},
       DI_RADIOBUTTON, 5, 12, 0,  kNoFocus, &remote,                 0,             int{msg::GeneralSituatedRemotely},
       DI_TEXT,        5, 13, 0,  kNoFocus, kOff,                    kSeparator,    nullptr,
       DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Ok},
       DI_BUTTON,      0, 14, 0,  kNoFocus, kOff,                    kButtonRow,    int{msg::Cancel},
       // clang-format on
   };
-  if (!FarDialog("ConfigurationGeneral", dialog)) return false;
+  if (!disksMenuDigitOffered) {
+    // Items 2 and 3, the digit's field and its label; the focus goes to
+    // the check box above them.
+    dialog.erase(dialog.begin() + 2 * 8, dialog.begin() + 4 * 8);
+    dialog[1 * 8 + 4] = kFocus;
+  }
+  for (;;) {
+    if (!FarDialog("ConfigurationGeneral", dialog)) return false;
+    edited.TapesDirectory = ExpandHomeFolder(edited.TapesDirectory);
+    edited.CDDrive = ExpandHomeFolder(edited.CDDrive);
+    // The CD drive is not asked about: a drive without a disc has no folder.
+    if (FolderAccepted(edited.TapesDirectory, Settings.TapesDirectory, "ConfigurationGeneral")) break;
+  }
 
-  Settings.DisksMenuDigit = digitText.empty() ? '\0' : digitText[0];
-  Settings.SituatedLocally = local;
-
+  Settings.AddToDisksMenu = edited.AddToDisksMenu;
+  Settings.TapesDirectory = edited.TapesDirectory;
+  Settings.CDDrive = edited.CDDrive;
+  Settings.SituatedLocally = edited.SituatedLocally;
   WriteSetting("AddToDisksMenu", Settings.AddToDisksMenu);
-  WriteSetting("DisksMenuDigit", Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : "");
+  if (disksMenuDigitOffered) {
+    Settings.DisksMenuDigit = digitText.empty() ? '\0' : digitText[0];
+    WriteSetting("DisksMenuDigit", Settings.DisksMenuDigit != '\0' ? std::string(1, Settings.DisksMenuDigit) : "");
+  }
   WriteSetting("TapesDirectory", Settings.TapesDirectory);
   WriteSetting("CDDrive", Settings.CDDrive);
   WriteSetting("SituatedLocally", Settings.SituatedLocally);
@@ -231,6 +276,9 @@ bool ConfigureRequestRemote() {
   });
   // clang-format on
   if (!FarDialog("ConfigurationRequestRemote", dialog)) return false;
+  // Not asked about here: a share on the other computer may be out of
+  // reach for a while, and placing a request looks for it again.
+  Settings.RequestFolder = ExpandHomeFolder(Settings.RequestFolder);
 
   WriteSetting("RequestFolder", Settings.RequestFolder);
   WriteSetting("AddDismount", Settings.AddDismount);

@@ -66,8 +66,18 @@ void WriteSetting(const char* name, bool value);
 // or "0x"; nullopt when it is not a number.
 std::optional<bool> ParseBooleanSetting(const std::string& text);
 
+// A folder setting as typed, with a leading "~" ("~" alone, "~\..." or
+// "~/...") standing for the user's home folder where the system has one.
+std::string ExpandHomeFolder(const std::string& path);
+
+// Whether the general dialog offers the disks menu line's hot digit: a host
+// that does not read it (far2l) has it left out.
+void OfferDisksMenuDigit(bool offered);
+
 // The configuration dialogs: item 0 is the general one, item 1 the request
-// dialog for where the tape drive is. True when the user confirmed.
+// dialog for where the tape drive is. True when the user confirmed. A
+// tapes' folder typed anew that does not exist is refused with a message
+// and the dialog comes back.
 bool ConfigureItem(int itemNumber);
 bool ConfigureGeneral();
 bool ConfigureRequestLocal();

@@ -25,6 +25,10 @@ void KeepFarStartupInfo(const mb::PluginStartupInfo& info);
 // expects them, services that convert and forward to far2l.
 PluginStartupInfo MakeProductStartupInfo();
 
+// Opens a topic of the product's help file (beside the module) in far2l's
+// help; false when far2l has no help service.
+bool ShowHelpInFar2l(const char* topic);
+
 // The product's RootKey: its settings are the section [MURVEK] of the
 // settings file.
 inline constexpr const char* kProductRootKey = "";

@@ -42,7 +42,7 @@ std::vector<mb::FarDialogItem> DialogItems(std::string_view typed) {
            InFar2lLanguage("A change takes effect the next time far2l starts.",
                            "Изменение действует со следующего запуска far2l.")),
       Item(mb::DI_TEXT, 5, 6, 0, mb::DIF_SEPARATOR, ""),
-      Item(mb::DI_BUTTON, 0, 7, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("OK", "Да")),
+      Item(mb::DI_BUTTON, 0, 7, 0, mb::DIF_CENTERGROUP, "OK"),
       Item(mb::DI_BUTTON, 0, 7, 0, mb::DIF_CENTERGROUP, InFar2lLanguage("Cancel", "Отмена")),
   };
   items[kFrame].Y2 = 8;
@@ -56,7 +56,7 @@ std::optional<std::string> AskForCodePage(std::string_view shown) {
   if (Far.Dialog == nullptr) return std::nullopt;
   std::vector<mb::FarDialogItem> items = DialogItems(shown);
   const int result =
-      Far.Dialog(Far.ModuleNumber, -1, -1, kWidth + 4, 10, nullptr, items.data(), static_cast<int>(items.size()));
+      Far.Dialog(Far.ModuleNumber, -1, -1, kWidth + 4, 10, "CodePage", items.data(), static_cast<int>(items.size()));
   if (result != kOk) return std::nullopt;
   return std::string(FieldView(items[kField].Data, sizeof items[kField].Data));
 }

@@ -20,6 +20,7 @@
 #include "far2l/Records.hpp"
 #include "far2l/ScreenSize.hpp"
 #include "far2l/Text.hpp"
+#include "host/HelpTopic.hpp"
 #include "host/HostText.hpp"
 #include "platform/System.hpp"
 
@@ -134,6 +135,9 @@ void SetStartupInfo(const mb::PluginStartupInfo* Info) {
     const char* home = std::getenv("HOME");
     UseSettingDefaults(LinuxSettingDefaults(home != nullptr ? home : ""));
     UseCommandRunner(RunCommandInFar2l);
+    UseHelpTopicViewer(ShowHelpInFar2l);
+    // far2l never reads a disks menu line's digit.
+    OfferDisksMenuDigit(false);
     ShowPathsWithSlashes(true);
     // far2l owns the terminal's input; Esc stops a long search through it.
     sys::UseEscapeCheck(Far2lEscapeCheck());

@@ -43,6 +43,10 @@ inline constexpr int FE_COMMAND = 5;
 inline constexpr int FE_GOTFOCUS = 6;
 inline constexpr int FE_KILLFOCUS = 7;
 
+inline constexpr DWORD VF_NONMODAL = 0x1;
+inline constexpr DWORD VF_DELETEONCLOSE = 0x2;
+inline constexpr DWORD VF_DISABLEHISTORY = 0x8;
+
 inline constexpr int PKF_CONTROL = 0x01;
 inline constexpr int PKF_ALT = 0x02;
 inline constexpr int PKF_SHIFT = 0x04;
@@ -286,6 +290,7 @@ using FARAPIEDITOR = int (*)(const char* FileName, const char* Title, int X1, in
                              int StartLine, int StartChar);
 using FARAPICMPNAME = int (*)(const char* Pattern, const char* String, int SkipPath);
 using FARAPIGENERIC = void (*)();  // services the adapter never calls
+using FARAPISHOWHELP = int (*)(const char* ModuleName, const char* Topic, DWORD Flags);
 
 using FARSTDEXECUTE = int (*)(const char* CmdStr, unsigned int ExecFlags);
 
@@ -321,7 +326,7 @@ struct PluginStartupInfo {
   FARAPIGENERIC Text;
   FARAPIGENERIC EditorControl;
   FarStandardFunctions* FSF;
-  FARAPIGENERIC ShowHelp;
+  FARAPISHOWHELP ShowHelp;
   FARAPIGENERIC AdvControl;
   FARAPIGENERIC InputBox;
   FARAPIGENERIC DialogEx;

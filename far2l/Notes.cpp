@@ -85,10 +85,10 @@ void ShowNote(Note note, std::string_view detail) {
   std::vector<std::string> lines = {"Murvek"};
   AppendLines(NoteText(note), lines);
   AppendLines(detail, lines);
-  lines.emplace_back(InFar2lLanguage("OK", "Да"));
+  lines.emplace_back("OK");
   std::vector<const char*> items;
   for (const std::string& line : lines) items.push_back(line.c_str());
-  Far.Message(Far.ModuleNumber, mb::FMSG_WARNING, nullptr, items.data(), static_cast<int>(items.size()), 1);
+  Far.Message(Far.ModuleNumber, mb::FMSG_WARNING, "Far2l", items.data(), static_cast<int>(items.size()), 1);
 }
 
 }  // namespace f2l

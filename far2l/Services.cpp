@@ -8,6 +8,7 @@
 #include "far2l/Adapter.hpp"
 #include "far2l/Records.hpp"
 #include "far2l/Text.hpp"
+#include "far2l/ViewerCopy.hpp"
 #include "host/HostText.hpp"
 #include "platform/System.hpp"
 
@@ -266,6 +267,15 @@ int WINAPI ProductViewer(const char* fileName, const char* title, int x1, int y1
   if (Far.Viewer == nullptr) return 0;
   const std::string path = HostFilePath(fileName);
   const std::unique_ptr<std::string> hostTitle = HostCopy(title);
+  // The product views OEM texts: far2l is shown their UTF-8 copy, titled
+  // with the file's own path, and kept out of its history. Modal only: the
+  // copy goes when the viewer returns.
+  if ((flags & mb::VF_NONMODAL) == 0) {
+    if (const std::optional<ViewerCopy> copy = ViewerCopy::Of(path)) {
+      return Far.Viewer(copy->File().c_str(), hostTitle ? hostTitle->c_str() : path.c_str(), x1, y1, x2, y2,
+                        flags | mb::VF_DISABLEHISTORY);
+    }
+  }
   return Far.Viewer(path.c_str(), OrNull(hostTitle.get()), x1, y1, x2, y2, flags);
 }
 
@@ -285,6 +295,11 @@ int WINAPI ProductCmpName(const char* pattern, const char* string, int skipPath)
 }
 
 }  // namespace
+
+bool ShowHelpInFar2l(const char* topic) {
+  if (Far.ShowHelp == nullptr || topic == nullptr) return false;
+  return Far.ShowHelp(Far.ModuleName, topic, 0) != 0;
+}
 
 PluginStartupInfo MakeProductStartupInfo() {
   PluginStartupInfo info{};

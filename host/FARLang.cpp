@@ -97,7 +97,6 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
   std::vector<FarDialogItem> items(count);
   std::vector<bool*> boundStates(count, nullptr);
   std::vector<std::string*> boundTexts(count, nullptr);
-  std::vector<bool> overlong(count, false);
   int firstButton = -1;
 
   for (std::size_t i = 0; i < count; ++i) {
@@ -137,10 +136,7 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
       CopyToField(item.Data, GetMsg(*number));
     } else if (std::string* const* bound = std::get_if<std::string*>(&data)) {
       boundTexts[i] = *bound;
-      if (*bound != nullptr) {
-        CopyToField(item.Data, **bound);
-        overlong[i] = (*bound)->size() >= sizeof item.Data;
-      }
+      if (*bound != nullptr) CopyToField(item.Data, **bound);
     } else if (const auto* text = std::get_if<const char*>(&data)) {
       if (*text != nullptr) CopyToField(item.Data, *text);
     } else if (const auto* owned = std::get_if<std::string>(&data)) {
@@ -160,14 +156,15 @@ bool FarDialog(const char* helpTopic, const FarValues& values) {
   const bool confirmed = firstButton >= 0 && result == firstButton;
   if (!confirmed) return false;
 
-  // A text longer than its field was shown cut: left as it was, it keeps
-  // its whole value. A text that fills the field may have been cut by the
-  // host as it was typed: refused, and nothing of the dialog is taken.
+  // A text given back as it was shown keeps its whole value, also one that
+  // fills its field or was shown cut. Any other text that fills the field
+  // may have been cut by the host as it was typed: refused, and nothing of
+  // the dialog is taken.
   std::vector<std::optional<std::string>> typed(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (boundTexts[i] == nullptr) continue;
     std::string text = FieldText(items[i].Data);
-    if (overlong[i] && text == boundTexts[i]->substr(0, sizeof items[i].Data - 1)) continue;
+    if (text == std::string_view(*boundTexts[i]).substr(0, sizeof items[i].Data - 1)) continue;
     if (text.size() >= sizeof items[i].Data - 1) {
       ShowTooLong(text, sizeof items[i].Data - 2);
       return false;

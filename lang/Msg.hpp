@@ -239,11 +239,24 @@ enum Msg : unsigned short {
   CDHitsTitle = 280,
   CDHitsLine = 281,
   JournalNotRemoved = 282,
-  QueueProgressTape = 283,  // format: tape name, its number, tapes
-  LeftWorkUnknown = 284,
+
+  // Shift+F3 without a log; a folder setting that does not exist; the about
+  // box (F8) and its key; the title at a tape's root
+  NoLogLine = 283,
+  FolderMissingLine = 284,
+  FolderMissingHint = 285,
+  AboutTitle = 286,
+  AboutNotice = 287,
+  AboutMail = 288,
+  AboutBugs = 289,
+  AboutRequests = 290,
+  KeyAbout = 291,
+  TapeRootTitle = 292,
+  QueueProgressTape = 293,  // format: tape name, its number, tapes
+  LeftWorkUnknown = 294,
 };
 
-inline constexpr int kCount = 285;
+inline constexpr int kCount = 295;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -6,6 +6,9 @@ namespace {
 // whenever the user switches.
 char columnTypes[] = "NO,S,Z";
 char columnWidths[] = "0,10,0";
+// The status line names the current item with its size, date and time.
+char statusColumnTypes[] = "NR,S,D,T";
+char statusColumnWidths[] = "0,10,0,5";
 
 // A mode without column types is the host's own.
 PanelMode panelModes[kDescriptionViewMode + 1] = {};
@@ -16,6 +19,8 @@ void StartInDescriptionView(OpenPluginInfo& info) {
   PanelMode& mode = panelModes[kDescriptionViewMode];
   mode.ColumnTypes = columnTypes;
   mode.ColumnWidths = columnWidths;
+  mode.StatusColumnTypes = statusColumnTypes;
+  mode.StatusColumnWidths = statusColumnWidths;
   info.PanelModesArray = panelModes;
   info.PanelModesNumber = kDescriptionViewMode + 1;
   // The host takes the start mode as the digit of its key.

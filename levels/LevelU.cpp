@@ -8,6 +8,8 @@
 #include "config/ConfigU.hpp"
 #include "host/FARLang.hpp"
 #include "host/Failure.hpp"
+#include "host/HelpTopic.hpp"
+#include "lang/Msg.hpp"
 #include "platform/System.hpp"
 
 bool TLevel::SetDirectory(const std::string&, int) { return false; }
@@ -15,11 +17,13 @@ bool TLevel::SetDirectory(const std::string&, int) { return false; }
 void TLevel::FreeFindData(PluginPanelItem* panelItem, int itemsNumber) { FreePanelItems(panelItem, itemsNumber); }
 
 bool TLevel::ProcessKey(int key, unsigned controlState) {
+  if (key == VK_F1 && controlState == 0) return ShowHelpTopic(HelpTopic());
   if (key != VK_F3 || controlState != PKF_SHIFT) return false;
-  ViewLog(Settings.TapesDirectory + "\\AVCOMSTR.LOG", false);
-  ViewLog(Settings.TapesDirectory + "\\Arvid.RPT", true);
+  ViewLogs(Settings.TapesDirectory);
   return true;
 }
+
+const char* TLevel::HelpTopic() const { return "Contents"; }
 
 bool TLevel::PutFiles(PluginPanelItem*, int, int, int) { return false; }
 
@@ -65,6 +69,16 @@ void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber) {
   if (panelItem == nullptr) return;
   for (int i = 0; i < itemsNumber; ++i) std::free(panelItem[i].Description);
   std::free(panelItem);
+}
+
+void ViewLogs(const std::string& folder) {
+  const std::string logs[] = {folder + "\\AVCOMSTR.LOG", folder + "\\Arvid.RPT"};
+  // The host's own "cannot open" would name neither the tool nor the folder.
+  if (!sys::FileExists(logs[0]) && !sys::FileExists(logs[1])) {
+    FarMessage(0, "Logs", {int{msg::PluginsMenuLine}, int{msg::NoLogLine}, ScreenPath(folder), int{msg::Ok}}, 1);
+    return;
+  }
+  for (const std::string& log : logs) ViewLog(log, true);
 }
 
 void ViewLog(const std::string& fileName, bool onlyIfExists) {

@@ -19,8 +19,11 @@ class TLevel {
   virtual bool SetDirectory(const std::string& dir, int opMode);
   virtual bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) = 0;
   virtual void FreeFindData(PluginPanelItem* panelItem, int itemsNumber);
-  // Shift+F3 opens the command tool's log files.
+  // Shift+F3 opens the command tool's log files; F1 the level's help topic
+  // where the host can be asked for one.
   virtual bool ProcessKey(int key, unsigned controlState);
+  // The help file's topic of this kind of panel.
+  virtual const char* HelpTopic() const;
   virtual bool PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode);
   virtual bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath, int opMode);
   // Adds this level's items at the end of the array it is given.
@@ -62,6 +65,9 @@ class TTopLevel : public TLevel {
   // Places the request of a listed tape's work as its panel's F2 does;
   // false when none was placed.
   virtual bool PlaceRequestOf(const std::string&) { return false; }
+  // True when the user left the list's folder unset when asked: the panel
+  // is not opened, the host's stays as it was.
+  virtual bool Declined() const { return false; }
 };
 
 // ---- Panel item arrays --------------------------------------------------------
@@ -77,3 +83,7 @@ void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber);
 // Opens a file in the host's viewer; with onlyIfExists, only an existing
 // file (not a folder) is opened.
 void ViewLog(const std::string& fileName, bool onlyIfExists);
+
+// Opens the command tool's logs in the folder (AVCOMSTR.LOG, then
+// Arvid.RPT), those that exist; says so when there is neither.
+void ViewLogs(const std::string& folder);

@@ -255,6 +255,11 @@ std::optional<std::string> GetComputerName(std::size_t bufferSize);
 // when unknown or (POSIX) when the OEM code page cannot name it.
 std::string ApplicationDataFolder();
 
+// The user's home folder, no trailing backslash: on POSIX $HOME; empty on
+// Windows (a leading "~" names no folder there), when unknown or (POSIX)
+// when the OEM code page cannot name it.
+std::string HomeFolder();
+
 // An environment variable; nullopt when unset.
 std::optional<std::string> GetEnvironmentVariable(const std::string& name);
 

@@ -82,6 +82,7 @@ void WINAPI SetStartupInfo(const PluginStartupInfo* Info) {
 HANDLE WINAPI OpenPlugin(int OpenFrom, int Item) {
   return Guarded(kInvalidHandle, [&] {
     auto plugin = std::make_unique<TPlugin>(nullptr);
+    if (!plugin->Opened()) return kInvalidHandle;
     if (OpenFrom == OPEN_PLUGINSMENU && Item == kMenuFind) plugin->Find("");
     return static_cast<HANDLE>(plugin.release());
   });

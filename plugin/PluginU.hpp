@@ -42,6 +42,8 @@ class TPlugin final : public TInstance {
 
   HANDLE PanelHandle() override { return static_cast<HANDLE>(this); }
   bool OpenedFromMenu() const override { return RootLevel != nullptr; }
+  // False when the list of tapes was declined: the host is given no panel.
+  bool Opened() const { return !RootLevel || !RootLevel->Declined(); }
 
   void SetCurrentLevel(TLevel* level);
   bool SetDirectory(std::string_view dir, int opMode);

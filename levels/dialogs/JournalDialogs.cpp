@@ -30,26 +30,26 @@ LeftWorkAnswer AskAboutLeftWork(const std::vector<LeftJournal>& journals) {
   box.emplace_back(int{msg::LeftWorkWhy});
   box.emplace_back(handed ? int{msg::LeftWorkDrop} : int{msg::LeftWorkKeep});
   box.emplace_back(handed ? int{msg::LeftWorkKeep} : int{msg::LeftWorkDrop});
-  const int button = FarMessage(FMSG_WARNING, nullptr, box, 2);
+  const int button = FarMessage(FMSG_WARNING, "LeftWork", box, 2);
   if (button < 0) return LeftWorkAnswer::Later;
   return (button == 0) != handed ? LeftWorkAnswer::Keep : LeftWorkAnswer::Drop;
 }
 
 void ShowDamagedJournal(const DamagedJournal& damaged) {
   FarMessage(
-      FMSG_WARNING, nullptr,
+      FMSG_WARNING, "LeftWork",
       {int{msg::LeftWorkTitle}, int{msg::JournalDamaged}, ScreenPath(damaged.keptAs), damaged.problem, int{msg::Ok}},
       1);
 }
 
 void ShowUnwritableJournal(const std::string& path) {
-  FarMessage(FMSG_WARNING, nullptr,
+  FarMessage(FMSG_WARNING, "LeftWork",
              {int{msg::PluginsMenuLine}, int{msg::JournalUnwritable}, ScreenPath(path), int{msg::Ok}}, 1);
 }
 
 void ShowUnremovedJournals(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    FarMessage(FMSG_WARNING, nullptr,
+    FarMessage(FMSG_WARNING, "LeftWork",
                {int{msg::PluginsMenuLine}, int{msg::JournalNotRemoved}, ScreenPath(path), int{msg::Ok}}, 1);
   }
 }

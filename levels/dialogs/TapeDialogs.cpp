@@ -275,5 +275,5 @@ void ShowCDHits(const std::vector<std::string>& cds) {
   std::string drive = Settings.CDDrive;
   for (const std::string& cd : cds) box.emplace_back(cd + ": " + ScreenPath(drive));
   box.emplace_back(int{msg::Ok});
-  FarMessage(FMSG_WARNING, nullptr, box, 1);
+  FarMessage(FMSG_WARNING, "FoundFiles", box, 1);
 }

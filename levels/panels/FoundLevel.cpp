@@ -219,17 +219,17 @@ void TFoundLevel::SaveList() {
   if (!StartupInfo.Control(plugin_.PanelHandle(), FCTL_GETANOTHERPANELINFO, &other)) return;
   std::string folder = FieldText(other.CurDir);
   if (other.Plugin != 0 || folder.empty()) {
-    FarMessage(FMSG_WARNING, nullptr,
+    FarMessage(FMSG_WARNING, "FoundFiles",
                {int{msg::FindMenuLine}, int{msg::ListNotWritten}, ScreenPath(folder), int{msg::Ok}}, 1);
     return;
   }
   AddBackslash(folder);
   const std::optional<std::string> written = WriteHitsList(folder, hits_);
   if (!written) {
-    FarMessage(FMSG_WARNING, nullptr,
+    FarMessage(FMSG_WARNING, "FoundFiles",
                {int{msg::FindMenuLine}, int{msg::ListNotWritten}, ScreenPath(folder), int{msg::Ok}}, 1);
     return;
   }
   RefreshBothPanels(plugin_.PanelHandle());
-  FarMessage(0, nullptr, {int{msg::FindMenuLine}, int{msg::ListWritten}, ScreenPath(*written), int{msg::Ok}}, 1);
+  FarMessage(0, "FoundFiles", {int{msg::FindMenuLine}, int{msg::ListWritten}, ScreenPath(*written), int{msg::Ok}}, 1);
 }

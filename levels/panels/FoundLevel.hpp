@@ -22,6 +22,7 @@ class TFoundLevel : public TLevel {
   void GetOpenPluginInfo(OpenPluginInfo& info) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
   bool ProcessKey(int key, unsigned controlState) override;
+  const char* HelpTopic() const override { return "FoundFiles"; }
   bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                 int opMode) override;
 

@@ -31,8 +31,9 @@ KeyBarTitles keyBar;
 void FillKeyBar() {
   keyBar = KeyBarTitles{};
   // Blank the host's titles of keys that do nothing here (F3 is keys[2]).
-  for (int key : {3, 4, 5, 6, 8}) keyBar.Titles[key - 1] = emptyText;
+  for (int key : {3, 4, 5, 6}) keyBar.Titles[key - 1] = emptyText;
   keyBar.Titles[6] = const_cast<char*>(GetMsg(msg::KeyFind));
+  keyBar.Titles[7] = const_cast<char*>(GetMsg(msg::KeyAbout));
   for (int key : {3, 4, 5, 6}) keyBar.AltTitles[key - 1] = emptyText;
   for (int key : {1, 2, 4, 5, 6, 7, 8}) keyBar.ShiftTitles[key - 1] = emptyText;
   keyBar.ShiftTitles[2] = const_cast<char*>(GetMsg(msg::KeyViewLogs));
@@ -60,7 +61,12 @@ TTapeItem::TTapeItem(const FAR_FIND_DATA& findData)
     : FindData(findData), IsCD(IsCDCatalogue(findData.dwFileAttributes)) {}
 
 TRootLevel::TRootLevel(TInstance& plugin) : Plugin(plugin) {
-  if (!DirectoryExists(Settings.TapesDirectory)) OfferConfiguration();
+  if (!DirectoryExists(Settings.TapesDirectory)) {
+    OfferConfiguration();
+    // Still unset, the list would only be empty.
+    declined_ = !DirectoryExists(Settings.TapesDirectory);
+    if (declined_) return;
+  }
   Tapes = FindTapes();
   OfferLeftWork();
 }
@@ -273,9 +279,9 @@ bool TRootLevel::ProcessKey(int key, unsigned controlState) {
 
 void TRootLevel::ShowAbout() {
   FarMessage(0, "Author",
-             {"Murvek " MURVEK_VERSION ": Arvid tape catalogues", "Copyright (c) 2026 the Murvek developers",
-              "https://murvek.example.org", "E-mail: murvek@example.org", "Bugs: bugs@murvek.example.org",
-              "Requests and catalogues: tapes@murvek.example.org", int{msg::Ok}},
+             {FormatMsg(msg::AboutTitle, {MURVEK_VERSION}), int{msg::AboutNotice}, "https://murvek.example.org",
+              FormatMsg(msg::AboutMail, {"murvek@example.org"}), FormatMsg(msg::AboutBugs, {"bugs@murvek.example.org"}),
+              FormatMsg(msg::AboutRequests, {"tapes@murvek.example.org"}), int{msg::Ok}},
              1);
 }
 

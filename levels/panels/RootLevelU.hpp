@@ -58,6 +58,7 @@ class TRootLevel : public TTopLevel {
   // F7: asks for a search, searches the tapes (their catalogues one at a
   // time, or what a tape with queued work holds) and shows the hits.
   void FindInTapes(const std::string& text) override;
+  bool Declined() const override { return declined_; }
 
   TInstance& Plugin;
   using TapeList = std::vector<std::pair<std::string, std::unique_ptr<TTapeItem>>>;
@@ -72,6 +73,7 @@ class TRootLevel : public TTopLevel {
   static Library TheLibrary();
   void ShowAbout();
   void OfferConfiguration();
+  bool declined_ = false;
   // Offers back the work hosts left queued for tapes of the list.
   void OfferLeftWork();
 

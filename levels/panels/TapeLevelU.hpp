@@ -49,6 +49,7 @@ class TTapeLevel : public TLevel {
   bool SetDirectory(const std::string& dir, int opMode) override;
   bool GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, int opMode) override;
   bool ProcessKey(int key, unsigned controlState) override;
+  const char* HelpTopic() const override { return "Tape"; }
   bool PutFiles(PluginPanelItem* panelItem, int itemsNumber, int move, int opMode) override;
   bool GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move, const std::string& destPath,
                 int opMode) override;

@@ -97,8 +97,10 @@ void TTapeLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
   CopyToField(formatText, FormatMsg(msg::TapeFormat, {tape_->Name()}));
   info.Format = formatText;
   const std::string title =
-      FormatText(std::string(" ") + GetMsg(msg::TapeTitle) + " ",
-                 {tape_->Name(), currentDir_.empty() ? std::string() : ScreenPath("\\" + currentDir_)});
+      " " +
+      (currentDir_.empty() ? FormatMsg(msg::TapeRootTitle, {tape_->Name()})
+                           : FormatMsg(msg::TapeTitle, {tape_->Name(), ScreenPath("\\" + currentDir_)})) +
+      " ";
   CopyToField(titleText, title);
   info.PanelTitle = titleText;
   info.InfoLines = infoLines;

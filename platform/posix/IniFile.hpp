@@ -22,9 +22,15 @@ namespace sys::detail {
 RegDocument ParseIniFile(std::string_view text, std::string* problem);
 
 // Writes the document, values of the root first, then every key in the
-// document's order that holds values or has no key below it. Comments are
-// not kept.
+// document's order that holds values or has no key below it.
 std::string FormatIniFile(const RegDocument& document);
+
+// The original text changed to hold the document: comments, blank lines
+// and lines it cannot read stay where they are, and so does every value
+// line whose text is unchanged; a changed value keeps its name as written;
+// the lines of values and keys no longer there go; new values follow their
+// key's last value, new keys come at the end. Line breaks follow the text's.
+std::string UpdateIniFile(std::string_view original, const RegDocument& document);
 
 // What the text can hold and read back the same: a value name without a
 // line break or '=', not starting with '[', ';' or '#', without blanks

@@ -61,4 +61,12 @@ std::string ApplicationDataFolder() {
   return detail::HostPath(folder).value_or(std::string());
 }
 
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') return {};
+  std::string folder = home;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return detail::HostPath(folder).value_or(std::string());
+}
+
 }  // namespace sys

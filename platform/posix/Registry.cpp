@@ -153,6 +153,7 @@ std::optional<std::string> ReadWholeFile(const std::string& file, std::string* w
 struct Loaded {
   RegDocument document;
   std::string problem;
+  std::string text;  // as read: an INI file is updated, not rewritten
 };
 
 // The document in the file; an empty one when there is no file yet;
@@ -165,6 +166,7 @@ std::optional<Loaded> LoadDocument(const StoreFile& store, std::string* why) {
   Loaded loaded;
   if (store.form == SettingsForm::Ini) {
     loaded.document = detail::ParseIniFile(*text, &loaded.problem);
+    loaded.text = std::move(*text);
     return loaded;
   }
   // A damaged line costs only itself; the file is then never written.
@@ -220,8 +222,9 @@ bool MayReplace(const std::string& file, const struct stat& st) {
 
 // Writes the document beside the file and renames it into place; the file
 // keeps its permissions (a new one is the owner's only). A file that may
-// not be written is never replaced.
-bool SaveDocument(const StoreFile& store, const RegDocument& document) {
+// not be written is never replaced. An INI file keeps what else the
+// original text held (comments, lines of others).
+bool SaveDocument(const StoreFile& store, const RegDocument& document, std::string_view original = {}) {
   static std::atomic<unsigned> counter{0};
   const std::string& file = store.path;
   const std::string temporary = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
@@ -232,7 +235,7 @@ bool SaveDocument(const StoreFile& store, const RegDocument& document) {
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const std::string text =
-      store.form == SettingsForm::Ini ? detail::FormatIniFile(document) : detail::FormatRegFile(document);
+      store.form == SettingsForm::Ini ? detail::UpdateIniFile(original, document) : detail::FormatRegFile(document);
   bool ok = ::fchmod(fd, mode) == 0;
   ok = ok && detail::WriteAll(fd, text) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
@@ -287,7 +290,7 @@ bool ModifyRegistry(Edit edit) {
   if (!loaded) return false;
   const Change change = edit(loaded->document, store->form);
   if (change == Change::kNone) return true;
-  return change == Change::kMade && loaded->problem.empty() && SaveDocument(*store, loaded->document);
+  return change == Change::kMade && loaded->problem.empty() && SaveDocument(*store, loaded->document, loaded->text);
 }
 
 // Line breaks cannot be written into the file's key or value names.

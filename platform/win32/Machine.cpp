@@ -50,4 +50,6 @@ std::string ApplicationDataFolder() {
   return folder;
 }
 
+std::string HomeFolder() { return {}; }
+
 }  // namespace sys

@@ -91,6 +91,23 @@ int FakeControl(mb::HANDLE, int command, void* param) {
   return 1;
 }
 
+// What far2l's viewer was given: the file's path and bytes at the call, the
+// title and flags.
+struct ViewerSeen {
+  std::string file, content, title;
+  mb::DWORD flags;
+};
+std::vector<ViewerSeen> viewed;
+int FakeViewer(const char* file, const char* title, int, int, int, int, mb::DWORD flags) {
+  viewed.push_back({file, sys::ReadSharedFile(file).value_or("<none>"), title != nullptr ? title : "", flags});
+  return 1;
+}
+std::vector<std::string> helpShown;
+int FakeShowHelp(const char*, const char* topic, mb::DWORD) {
+  helpShown.emplace_back(topic);
+  return 1;
+}
+
 // The English messages as far2l serves them: the language file beside the
 // module, one message per line that starts with a quote.
 const std::vector<std::string>& EnglishMessages() {
@@ -174,6 +191,8 @@ class ModuleTest : public testing::Test {
     panelItem.reset();
     dialogTitles.clear();
     typedText.reset();
+    viewed.clear();
+    helpShown.clear();
   }
   void TearDown() override {
     EXPECT_EQ(std::system(("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'").c_str()), 0)
@@ -198,6 +217,8 @@ class ModuleTest : public testing::Test {
     info_.Menu = FakeMenu;
     info_.GetMsg = FakeGetMsg;
     info_.Control = FakeControl;
+    info_.Viewer = FakeViewer;
+    info_.ShowHelp = FakeShowHelp;
     info_.FSF = &fsf_;
     module_->Get<void (*)(const mb::PluginStartupInfo*)>("SetStartupInfo")(&info_);
   }
@@ -404,7 +425,7 @@ TEST_F(ModuleTest, ASettingTheFileCannotTakeIsReportedByTheProduct) {
   WriteSettings(profile, "[MURVEK]\nCDDrive=E:\\\n");
   ASSERT_EQ(::chmod(SettingsFile(profile).c_str(), 0444), 0);
   Start(profile);
-  typedText = "/cd";
+  typedText = root_;                           // a folder that exists: a missing one brings the dialog back
   module_->Get<int (*)(int)>("Configure")(0);  // the product's general settings, confirmed
   EXPECT_EQ(dialogTitles.at(0), "Murvek tapes: general settings");
   // A message that names the file and why, not a failure report.
@@ -451,7 +472,61 @@ TEST_F(ModuleTest, AFreshProfileHasLinuxDefaultsAndSaysTheTapesFolderIsMissing) 
   EXPECT_TRUE(MessageMentions("The folder of the tape catalogues does not exist"));
   EXPECT_TRUE(MessageMentions(root_ + "/Arvid/TDR"));
   EXPECT_EQ(dialogs, 1);
+  // The dialog cancelled, the folder is still missing: no empty panel.
+  EXPECT_EQ(h, mb::kInvalidHandle);
+  if (h != mb::kInvalidHandle) Close(h);
+}
+
+// The command tool writes its logs in the DOS code page: far2l's viewer,
+// which reads UTF-8, is shown a UTF-8 copy titled with the log's path,
+// removed when the viewer returns; without a log the product says so.
+TEST_F(ModuleTest, LogsAreViewedInTheirCodePage) {
+  Start(root_ + "/profile");
+  const mb::HANDLE h = OpenList();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  const int shiftF3 = 0x72;
+  EXPECT_EQ(ProcessKey(h, shiftF3, mb::PKF_SHIFT), 1);
+  EXPECT_TRUE(viewed.empty());
+  EXPECT_TRUE(MessageMentions("The command tool has written no log here yet:"));
+  EXPECT_TRUE(MessageMentions(root_ + "/Arvid/TDR"));
+
+  const std::string log = root_ + "/Arvid/TDR/AVCOMSTR.LOG";
+  // "Лента 1: готово" in CP866, with the tool's CR LF.
+  std::ofstream(log, std::ios::binary) << "\x8B\xA5\xAD\xE2\xA0 1: \xA3\xAE\xE2\xAE\xA2\xAE\r\n";
+  EXPECT_EQ(ProcessKey(h, shiftF3, mb::PKF_SHIFT), 1);
+  ASSERT_EQ(viewed.size(), 1u);
+  EXPECT_EQ(viewed[0].content, "Лента 1: готово\r\n");
+  EXPECT_EQ(viewed[0].title, log);
+  EXPECT_NE(viewed[0].file, log);
+  EXPECT_NE(viewed[0].flags & mb::VF_DISABLEHISTORY, 0u);
+  EXPECT_FALSE(std::filesystem::exists(viewed[0].file)) << "the copy was left behind";
+  EXPECT_EQ(sys::ReadSharedFile(log).value_or("").size(), 17u);  // the log itself unchanged
   Close(h);
+}
+
+// F1 opens the panel's own topic through far2l's help; the general
+// settings leave out the disks menu digit, which far2l never reads.
+TEST_F(ModuleTest, F1OpensThePanelsTopicAndTheDigitIsNotOffered) {
+  Start(root_ + "/profile");
+  const mb::HANDLE h = OpenList();
+  ASSERT_NE(h, mb::kInvalidHandle);
+  EXPECT_EQ(ProcessKey(h, 0x70, 0), 1);
+  EXPECT_EQ(helpShown, std::vector<std::string>{"Contents"});
+  Close(h);
+  const mb::HANDLE tape = OpenTape();
+  ASSERT_NE(tape, mb::kInvalidHandle);
+  EXPECT_EQ(ProcessKey(tape, 0x70, 0), 1);
+  EXPECT_EQ(helpShown.back(), "Tape");
+  Close(tape);
+
+  int fixedEdits = -1;
+  dialogAnswer = [&fixedEdits](mb::FarDialogItem* items, int count) {
+    fixedEdits = 0;
+    for (int i = 0; i < count; ++i) fixedEdits += items[i].Type == mb::DI_FIXEDIT ? 1 : 0;
+    return -1;
+  };
+  module_->Get<int (*)(int)>("Configure")(0);
+  EXPECT_EQ(fixedEdits, 0);
 }
 
 TEST(SettingDefaults, AreLinuxPlacesInTheProductsForm) {

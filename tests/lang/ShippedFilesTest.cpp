@@ -55,6 +55,11 @@ int StringPlaceholders(const std::string& text) {
 
 // The arguments each format message receives; every other message gets none.
 const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
+                                       {msg::TapeRootTitle, 1},
+                                       {msg::AboutTitle, 1},
+                                       {msg::AboutMail, 1},
+                                       {msg::AboutBugs, 1},
+                                       {msg::AboutRequests, 1},
                                        {msg::LeftWorkLine, 2},
                                        {msg::LeftWorkEntry, 2},
                                        {msg::LeftWorkHanded, 2},

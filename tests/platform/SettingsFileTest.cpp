@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #ifndef _WIN32
@@ -128,10 +129,60 @@ TEST_F(SettingsFileTest, ReadsAHandWrittenFile) {
   EXPECT_EQ(Text("MURVEK", "Formula"), Sz("a=b"));
   EXPECT_EQ(Text("MURVEK", "AddDismount"), Sz("1"));  // a section met twice is one key
 
-  // A change rewrites it in the plain form, comments gone, values kept.
+  // A change keeps the file as it was written and adds the new value after
+  // its key's last one, in the file's line breaks.
   ASSERT_TRUE(sys::RegistryKey::Open("MURVEK")->SetString("CDDrive", "E:\\"));
-  EXPECT_EQ(Content(), "Top=root value\n\n[MURVEK]\nTapesDirectory=/home/" + kUtf8Letters +
-                           "/TAPES\nFormula=a=b\nAddDismount=1\nCDDrive=E:\\\n");
+  EXPECT_EQ(Content(),
+            "\xEF\xBB\xBF; far2l's plug-in settings\r\nTop=root value\r\n\r\n  [MURVEK]\r\n# a comment\r\n"
+            "  TapesDirectory  =/home/" +
+                kUtf8Letters + "/TAPES\r\nFormula=a=b\r\n[murvek]\r\nAddDismount=1\r\nCDDrive=E:\\\r\n");
+}
+
+// Saving a setting changes its own line only: comments, blank lines, the
+// values and sections of others stay where and as they were written.
+TEST_F(SettingsFileTest, SavingKeepsCommentsAndLinesOfOthers) {
+  const std::string head =
+      "; written by hand\n"
+      "[Other]\n"
+      "Unknown = kept as written\n"
+      "\n"
+      "# Murvek's own\n"
+      "[MURVEK]\n"
+      "; the tapes\n"
+      "TapesDirectory = /old\n"
+      "Extra=1\n";
+  const std::string tail =
+      "\n"
+      "; the end\n";
+  const struct {
+    const char* what;
+    std::function<bool()> change;
+    std::string after;
+  } rows[] = {
+      {"a value changed keeps its name as written",
+       [] { return sys::RegistryKey::Open("MURVEK")->SetString("TapesDirectory", "/new"); },
+       "; written by hand\n[Other]\nUnknown = kept as written\n\n# Murvek's own\n[MURVEK]\n; the tapes\n"
+       "TapesDirectory =/new\nExtra=1\n" +
+           tail},
+      {"a new value follows its key's last one",
+       [] { return sys::RegistryKey::Open("MURVEK")->SetString("CDDrive", "/cd"); }, head + "CDDrive=/cd\n" + tail},
+      {"a value removed takes its line only", [] { return sys::RegistryKey::Open("MURVEK")->DeleteValue("Extra"); },
+       "; written by hand\n[Other]\nUnknown = kept as written\n\n# Murvek's own\n[MURVEK]\n; the tapes\n"
+       "TapesDirectory = /old\n" +
+           tail},
+      {"a new key comes at the end", [] { return sys::RegistryKey::Create("New")->SetString("A", "1"); },
+       head + tail + "\n[New]\nA=1\n"},
+      {"a key removed takes its lines, not the comments", [] { return sys::DeleteRegistryTree("Other"); },
+       "; written by hand\n\n# Murvek's own\n[MURVEK]\n; the tapes\nTapesDirectory = /old\nExtra=1\n" + tail},
+      {"the same value again leaves the file alone",
+       [] { return sys::RegistryKey::Open("MURVEK")->SetString("TapesDirectory", " /old"); }, head + tail},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Write(head + tail);
+    ASSERT_TRUE(row.change());
+    EXPECT_EQ(Content(), row.after);
+  }
 }
 
 TEST_F(SettingsFileTest, KeepsOnlyWhatReadsBackTheSame) {

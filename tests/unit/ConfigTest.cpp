@@ -14,6 +14,7 @@
 #include "host/Failure.hpp"
 #include "platform/System.hpp"
 #include "tests/unit/FakeHost.hpp"
+#include "tests/unit/TempFolder.hpp"
 
 namespace {
 
@@ -256,9 +257,10 @@ TEST_F(ConfigureTest, ItemNumbersChooseTheDialog) {
 TEST_F(ConfigureTest, GeneralDialogShowsAndSavesItsSettings) {
   Settings.DisksMenuDigit = '\0';
   Settings.SituatedLocally = false;
-  host.dialogAnswers.push_back(Confirm([](FarDialogItem* items) {
+  const TempFolder tapes;  // a folder typed anew must exist
+  host.dialogAnswers.push_back(Confirm([&tapes](FarDialogItem* items) {
     items[1].Selected = 0;  // AddToDisksMenu off
-    Type(items[6], "D:\\Tapes");
+    Type(items[6], tapes.Path().c_str());
     Type(items[8], "G:\\");
     items[11].Selected = 1;  // the tape drive is here
     items[12].Selected = 0;
@@ -277,11 +279,11 @@ TEST_F(ConfigureTest, GeneralDialogShowsAndSavesItsSettings) {
 
   EXPECT_FALSE(Settings.AddToDisksMenu);
   EXPECT_EQ(Settings.DisksMenuDigit, '\0');
-  EXPECT_EQ(Settings.TapesDirectory, "D:\\Tapes");
+  EXPECT_EQ(Settings.TapesDirectory, tapes.Path());
   EXPECT_TRUE(Settings.SituatedLocally);
   EXPECT_EQ(Stored("AddToDisksMenu"), "0");
   EXPECT_EQ(Stored("DisksMenuDigit"), "");
-  EXPECT_EQ(Stored("TapesDirectory"), "D:\\Tapes");
+  EXPECT_EQ(Stored("TapesDirectory"), tapes.Path());
   EXPECT_EQ(Stored("CDDrive"), "G:\\");
   EXPECT_EQ(Stored("SituatedLocally"), "1");
   EXPECT_EQ(Stored("AVComStr"), std::nullopt);  // not shown, not written
@@ -289,6 +291,55 @@ TEST_F(ConfigureTest, GeneralDialogShowsAndSavesItsSettings) {
   LoadSettings();
   EXPECT_EQ(Settings.DisksMenuDigit, '\0');
 }
+
+// A folder typed anew that does not exist is named and the dialog comes
+// back with what was typed; one left as it was is not asked about.
+TEST_F(ConfigureTest, AFolderTypedAnewMustExist) {
+  const TempFolder tapes;
+  const std::string missing = tapes.Path() + "\\MISSING";
+  Settings.TapesDirectory = tapes.Path() + "\\ALSO-MISSING";
+  host.dialogAnswers.push_back(Confirm([&missing](FarDialogItem* items) { Type(items[6], missing.c_str()); }));
+  host.dialogAnswers.push_back(Confirm([&tapes](FarDialogItem* items) { Type(items[6], tapes.Path().c_str()); }));
+  ASSERT_TRUE(ConfigureGeneral());
+  ASSERT_EQ(host.dialogs.size(), 2u);
+  EXPECT_EQ(FieldText(host.dialogs[1].items[6].Data), missing);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].items[1], MsgText(msg::FolderMissingLine));
+  EXPECT_EQ(host.messages[0].items[2], missing);
+  EXPECT_EQ(Stored("TapesDirectory"), tapes.Path());
+
+  // Unchanged, a missing folder is kept as it was.
+  Settings.TapesDirectory = missing;
+  host.dialogs.clear();
+  host.messages.clear();
+  host.dialogAnswers.push_back(Confirm());
+  ASSERT_TRUE(ConfigureGeneral());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(Stored("TapesDirectory"), missing);
+}
+
+#ifndef _WIN32
+TEST(ExpandHomeFolder, ALeadingTildeIsTheHomeFolder) {
+  const char* saved = std::getenv("HOME");
+  const std::string before = saved != nullptr ? saved : "";
+  ::setenv("HOME", "/home/ira/", 1);
+  const struct {
+    const char* typed;
+    const char* expanded;
+  } rows[] = {
+      {"~", "\\home\\ira"},
+      {"~\\TAPES", "\\home\\ira\\TAPES"},
+      {"~/TAPES", "\\home\\ira\\TAPES"},
+      {"~ira\\TAPES", "~ira\\TAPES"},
+      {"\\x\\~", "\\x\\~"},
+      {"", ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ExpandHomeFolder(row.typed), row.expanded) << row.typed;
+  ::unsetenv("HOME");
+  EXPECT_EQ(ExpandHomeFolder("~\\TAPES"), "~\\TAPES");  // no home: kept as typed
+  if (saved != nullptr) ::setenv("HOME", before.c_str(), 1);
+}
+#endif
 
 TEST_F(ConfigureTest, CancelledGeneralDialogChangesNothing) {
   const TSettings before = Settings;

@@ -24,7 +24,12 @@ const std::map<int, std::string> kPatterns = {{msg::RequestGetDirectory, "GETDIR
                                               {msg::AlreadyQueuedMore, "and %s more"},
                                               {msg::NotQueuedLineRule, "at most %s bytes a line"},
                                               {msg::NotQueuedFileRule, "at most %s bytes a request"},
-                                              {msg::TooLongRule, "at most %s bytes"}};
+                                              {msg::TooLongRule, "at most %s bytes"},
+                                              {msg::TapeRootTitle, "Tape %s"},
+                                              {msg::AboutTitle, "Murvek %s"},
+                                              {msg::AboutMail, "E-mail: %s"},
+                                              {msg::AboutBugs, "Bugs: %s"},
+                                              {msg::AboutRequests, "Requests: %s"}};
 
 // Keeps POSIX registry writes in a file of the tests' own.
 void UseTestRegistryFile() {

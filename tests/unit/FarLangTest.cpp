@@ -164,6 +164,10 @@ TEST_F(FarDialogTest, NoTextIsTakenCutFromItsField) {
        false, "start"},
       {"one byte less fits", "start", [](char(&data)[512]) { CopyToField(data, std::string(510, 'd')); }, true,
        std::string(510, 'd')},
+      {"a stored text that fills the field, left as shown", std::string(511, 'e'), nullptr, true,
+       std::string(511, 'e')},
+      {"a stored text that fills the field, changed", std::string(511, 'e'), [](char(&data)[512]) { data[0] = 'f'; },
+       false, std::string(511, 'e')},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

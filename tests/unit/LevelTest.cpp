@@ -62,19 +62,32 @@ TEST(Level, ShiftF3OpensTheLogFiles) {
   Settings.TapesDirectory = tapes.Path();
   PlainLevel level;
 
+  // Without a log the box says so, naming the folder, and nothing is viewed.
   EXPECT_TRUE(level.ProcessKey(VK_F3, PKF_SHIFT));
-  EXPECT_EQ(host.viewed, std::vector<std::string>{tapes.Path() + "\\AVCOMSTR.LOG"});
+  EXPECT_TRUE(host.viewed.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].helpTopic, "Logs");
+  EXPECT_EQ(host.messages[0].items[1], MsgText(msg::NoLogLine));
+  EXPECT_EQ(host.messages[0].items[2], tapes.Path());
 
-  // The report opens too once it exists (but not when it is a folder).
-  host.viewed.clear();
+  // A folder of a log's name is no log.
+  host.messages.clear();
   tapes.MakeFolder("Arvid.RPT");
   level.ProcessKey(VK_F3, PKF_SHIFT);
-  EXPECT_EQ(host.viewed.size(), 1u);
+  EXPECT_TRUE(host.viewed.empty());
+  EXPECT_EQ(host.messages.size(), 1u);
   sys::RemoveDirectory(tapes.Path() + "\\Arvid.RPT");
+
+  // Each log opens once it exists, the tool's log first.
   tapes.Write("Arvid.RPT", "report");
+  host.messages.clear();
+  level.ProcessKey(VK_F3, PKF_SHIFT);
+  EXPECT_EQ(host.viewed, std::vector<std::string>{tapes.Path() + "\\Arvid.RPT"});
+  tapes.Write("AVCOMSTR.LOG", "log");
   host.viewed.clear();
   level.ProcessKey(VK_F3, PKF_SHIFT);
   EXPECT_EQ(host.viewed, (std::vector<std::string>{tapes.Path() + "\\AVCOMSTR.LOG", tapes.Path() + "\\Arvid.RPT"}));
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(Level, OtherKeysAreNotHandled) {

@@ -1,6 +1,7 @@
 // The root level: the tapes of TapesDirectory, and an instance walking
 // through real tape levels.
 #include <cstdio>
+#include <cstring>
 
 #include "host/Failure.hpp"
 #include "levels/panels/RootLevelU.hpp"
@@ -98,6 +99,30 @@ TEST_F(RootLevel, EmptyOrMissingTapesDirectory) {
   }
 }
 
+// Asked to set a missing folder, a user who cancels (the box or the
+// dialog) gets no panel: the host's stays as it was. Set, the list opens.
+TEST_F(RootLevel, AFolderLeftUnsetOpensNoPanel) {
+  Settings.TapesDirectory = files.Folder() + "\\MISSING";
+  for (int answer : {-1, 1, 0}) {  // Esc, Cancel, Configure and then Esc in the dialog
+    host.messageAnswers = {answer};
+    host.messages.clear();
+    const TPlugin declined(nullptr);
+    EXPECT_FALSE(declined.Opened()) << answer;
+    EXPECT_EQ(host.messages.size(), 1u) << answer;
+  }
+  host.messageAnswers = {0};
+  host.dialogAnswers.push_back([this](FarDialogItem* items, int count) {
+    std::strcpy(items[6].Data, files.Folder().c_str());
+    for (int i = 0; i < count; ++i) {
+      if (items[i].Type == DI_BUTTON) return i;
+    }
+    return -1;
+  });
+  const TPlugin opened(nullptr);
+  EXPECT_TRUE(opened.Opened());
+  EXPECT_EQ(Settings.TapesDirectory, files.Folder());
+}
+
 TEST_F(RootLevel, F8ShowsTheAboutBoxWhateverTheModifiers) {
   plugin = std::make_unique<TPlugin>(nullptr);
   for (unsigned state : {0u, 1u, 2u, 4u, 7u}) EXPECT_TRUE(Root().ProcessKey(VK_F8, state));
@@ -105,9 +130,13 @@ TEST_F(RootLevel, F8ShowsTheAboutBoxWhateverTheModifiers) {
   EXPECT_EQ(host.messages[0].helpTopic, "Author");
   EXPECT_EQ(host.messages[0].flags, 0u);
   EXPECT_EQ(host.messages[0].items.size(), 7u);
-  EXPECT_EQ(host.messages[0].items.front(), "Murvek " MURVEK_VERSION ": Arvid tape catalogues");
-  EXPECT_EQ(host.messages[0].items.back(), MsgText(msg::Ok));
+  // The texts come from the language file.
+  EXPECT_EQ(host.messages[0].items,
+            (std::vector<std::string>{"Murvek " MURVEK_VERSION, MsgText(msg::AboutNotice), "https://murvek.example.org",
+                                      "E-mail: murvek@example.org", "Bugs: bugs@murvek.example.org",
+                                      "Requests: tapes@murvek.example.org", MsgText(msg::Ok)}));
   EXPECT_EQ(host.messages[0].buttons, 1);
+  files.Save("AVCOMSTR.LOG", "log");
   EXPECT_TRUE(Root().ProcessKey(VK_F3, PKF_SHIFT));
   EXPECT_EQ(host.messages.size(), 5u);
   EXPECT_EQ(host.viewed.size(), 1u);

@@ -40,7 +40,8 @@ TEST_F(TapePanelInfo, NineLinesOfATape) {
   EXPECT_STREQ(info.HostFile, level.FileName().c_str());
   EXPECT_STREQ(info.CurDir, "");
   EXPECT_STREQ(info.Format, "Arvid TAPE");
-  EXPECT_STREQ(info.PanelTitle, " TAPE: ");
+  // At the root the title names the tape alone, with no colon after it.
+  EXPECT_STREQ(info.PanelTitle, " Tape TAPE ");
 }
 
 TEST(TapeInfoFigures, MinutesAndMegabytesRound) {
@@ -161,8 +162,11 @@ TEST_F(TapePanelInfo, KeysOfTapesAndCDs) {
           << (cd ? "CD " : "tape ") << c.key << "/" << c.controlState;
     }
   }
-  // Shift+F3 opened the logs through the base before anything else.
-  EXPECT_EQ(host.viewed.at(0), files.Folder() + "\\AVCOMSTR.LOG");
+  // Shift+F3 reached the logs through the base before anything else: with
+  // none in the folder, the box that says so.
+  EXPECT_TRUE(host.viewed.empty());
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.at(0).helpTopic, "Logs");
 }
 
 // Keys that would edit, move, rename or delete a tape's items say why they
