@@ -239,9 +239,20 @@ enum Msg : unsigned short {
   CDHitsTitle = 280,
   CDHitsLine = 281,
   JournalNotRemoved = 282,
+
+  // The search: ё as е, a query of too many words; the column names of
+  // the list of hits (F6)
+  FindYoAsYe = 283,
+  FindTooManyWords = 284,  // format: number of words, the most taken
+  HitsColumnTape = 285,
+  HitsColumnFolder = 286,
+  HitsColumnName = 287,
+  HitsColumnSize = 288,
+  HitsColumnDate = 289,
+  HitsColumnDescription = 290,
 };
 
-inline constexpr int kCount = 283;
+inline constexpr int kCount = 291;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;
