@@ -29,9 +29,7 @@ void OemUpperCaseInPlace(std::string& oem) {
   for (std::size_t i = 0; i < length; ++i) {
     const char c = text[i];
     if (c < 0x20 || c > 0x7E) {
-      std::string ansi = OemToAnsiText(oem);
-      sys::CharUpperBuff(ansi);
-      oem = AnsiToOemText(ansi);
+      sys::OemUpperBuff(oem);
       return;
     }
     if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');

@@ -20,7 +20,8 @@ bool DirectoryExists(const std::string& path);
 std::string OemToAnsiText(std::string_view oem);
 std::string AnsiToOemText(std::string_view ansi);
 
-// Upper-cases an OEM text through the ANSI code page, national letters too.
+// Upper-cases an OEM text through the ANSI code page, national letters too
+// (sys::OemUpperBuff: on POSIX a letter whose capital the pages lack stays).
 std::string OemUpperCase(std::string oem);
 // The same in place.
 void OemUpperCaseInPlace(std::string& oem);

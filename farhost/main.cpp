@@ -49,7 +49,8 @@ options (none takes an empty value):
 Before the first line runs: the scenario is read and every line checked,
 the module is loaded once, the registry file is read whole (a file with a
 line it cannot read is refused and left as it is), MURVEK_OEMCP and
-MURVEK_ACP (POSIX: the OEM and ANSI code pages, 866 and 1251 by default;
+MURVEK_ACP (POSIX: the OEM and ANSI code pages, 866 and 1251 by default,
+the ANSI page following the OEM one's language when unset;
 single-byte pages only; on Windows the system's) are checked.
 
 scenario commands (one a line, # comments, 'literal' "with ${VAR}" $'\n\t\xHH'):

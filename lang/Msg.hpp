@@ -254,9 +254,19 @@ enum Msg : unsigned short {
   TapeRootTitle = 292,
   QueueProgressTape = 293,  // format: tape name, its number, tapes
   LeftWorkUnknown = 294,
+  // The search: ё as е, a query of too many words; the column names of
+  // the list of hits (F6)
+  FindYoAsYe = 295,
+  FindTooManyWords = 296,  // format: number of words, the most taken
+  HitsColumnTape = 297,
+  HitsColumnFolder = 298,
+  HitsColumnName = 299,
+  HitsColumnSize = 300,
+  HitsColumnDate = 301,
+  HitsColumnDescription = 302,
 };
 
-inline constexpr int kCount = 295;
+inline constexpr int kCount = 303;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -200,7 +200,15 @@ std::string CharToOem(std::string_view ansi);
 // (CharUpperBuffA), national letters included.
 void CharUpperBuff(std::string& ansi);
 
-// The code pages in use (866 and 1251 in the reference setup).
+// Upper-cases an OEM text in place as OemToChar, CharUpperBuff and
+// CharToOem in turn do. On POSIX a byte whose character that road loses
+// (the ANSI page lacks it and has no look-alike for it, or the OEM page
+// lacks its capital) stays as it is, never '?'.
+void OemUpperBuff(std::string& oem);
+
+// The code pages in use (866 and 1251 in the reference setup). On POSIX
+// the ANSI page is MURVEK_ACP when set, else the one Windows pairs with
+// the OEM page's language (866: 1251; 437 and 850: 1252).
 unsigned GetOEMCP();
 unsigned GetACP();
 
@@ -216,7 +224,8 @@ std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view te
 // undefined in the first or its character missing in the second.
 std::optional<std::string> ConvertCodePage(unsigned from, unsigned to, std::string_view text);
 // An OEM text as this system's text files hold it: unchanged on Windows,
-// UTF-8 on POSIX (bytes the code page leaves undefined kept as they are).
+// UTF-8 on POSIX (a byte the code page leaves undefined written as U+FFFD,
+// the replacement character).
 std::string OemToTextFile(std::string_view oem);
 
 // The character of the UTF-8 sequence that starts at text[at], and the

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "common/ScreenPath.hpp"
+#include "host/FARLang.hpp"
+#include "lang/Msg.hpp"
 #include "platform/System.hpp"
 
 namespace {
@@ -10,15 +13,19 @@ namespace {
 constexpr int kMaxNumber = 9999;
 
 // A field in quotes when it holds a separator, a quote, a line break or
-// blanks at an end; quotes inside doubled.
+// blanks at an end; quotes inside doubled. A field a spreadsheet would
+// take for a formula (its first character one of = + - @, a tab or a CR)
+// is quoted after a single quote, which makes it text there.
 void AppendField(std::string& line, std::string_view field) {
-  const bool quoted = field.find_first_of(",\"\r\n;") != std::string::npos ||
+  const bool formula = !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+  const bool quoted = formula || field.find_first_of(",\"\r\n;") != std::string::npos ||
                       (!field.empty() && (field.front() == ' ' || field.back() == ' '));
   if (!quoted) {
     line += field;
     return;
   }
   line += '"';
+  if (formula) line += '\'';
   for (char c : field) {
     if (c == '"') line += '"';
     line += c;
@@ -36,11 +43,17 @@ std::string DateOf(std::uint16_t dosDate) {
 }  // namespace
 
 std::string HitsCsv(const SearchHits& hits) {
-  std::string text = "Tape,Folder,Name,Size,Date,Description\r\n";
+  std::string text;
+  for (const int column : {msg::HitsColumnTape, msg::HitsColumnFolder, msg::HitsColumnName, msg::HitsColumnSize,
+                           msg::HitsColumnDate, msg::HitsColumnDescription}) {
+    if (column != msg::HitsColumnTape) text += ',';
+    AppendField(text, GetMsg(column));
+  }
+  text += "\r\n";
   for (const SearchHit& hit : hits.hits) {
     AppendField(text, hits.tapes[hit.tape]);
     text += ',';
-    AppendField(text, hits.Folder(hit.folder));
+    AppendField(text, ScreenPath(hits.Folder(hit.folder)));
     text += ',';
     AppendField(text, hit.entry.DisplayName());
     text += ',';

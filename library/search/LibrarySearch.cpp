@@ -9,7 +9,9 @@ SearchHits SearchLibrary(const std::vector<std::string>& tapeNames, const Search
                          const CatalogueSource& source, const SearchObserver& observer) {
   SearchHits result;
   const SearchMatcher matcher(query);
-  if (!matcher.HasWords()) return result;
+  // Too many words ask for what no search looks for: nothing is found,
+  // rather than hits of the first words alone.
+  if (!matcher.HasWords() || matcher.TooManyWords()) return result;
   SearchProgress progress;
   progress.tapes = tapeNames.size();
   const SearchTick tick = [&] {

@@ -1,6 +1,7 @@
 #include "library/search/SearchQuery.hpp"
 
 #include "common/Common.hpp"
+#include "platform/System.hpp"
 
 std::array<unsigned char, 256> OemFoldTable() {
   std::array<unsigned char, 256> table{};
@@ -11,8 +12,24 @@ std::array<unsigned char, 256> OemFoldTable() {
   for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
   // A code page that cannot map a byte back one to one keeps the bytes.
   if (upper.size() != all.size()) return table;
-  for (int b = 1; b < 256; ++b) table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(upper[b - 1]);
+  for (int b = 1; b < 256; ++b) {
+    const auto folded = static_cast<unsigned char>(upper[static_cast<std::size_t>(b - 1)]);
+    // A letter folds to a letter: never to a wildcard, and a byte beyond
+    // ASCII not to ASCII (a look-alike the ANSI page gave for it).
+    const bool wildcard = folded == '*' || folded == '?';
+    if (wildcard || (b >= 0x80 && folded < 0x80)) continue;
+    table[static_cast<std::size_t>(b)] = folded;
+  }
   return table;
+}
+
+void FoldYoAsYe(std::array<unsigned char, 256>& table) {
+  // ё Ё е Е in CP1251, which every system knows, taken into the OEM page.
+  const std::optional<std::string> letters = sys::ConvertCodePage(1251, sys::GetOEMCP(), "\xB8\xA8\xE5\xC5");
+  if (!letters || letters->size() != 4) return;  // a page without them
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*letters)[i]); };
+  table[byte(0)] = table[byte(2)];
+  table[byte(1)] = table[byte(3)];
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view text) {
@@ -48,23 +65,27 @@ SearchMatcher::SearchMatcher(const SearchQuery& query)
   } else {
     for (int b = 0; b < 256; ++b) fold_[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
   }
+  if (query.yoAsYe) FoldYoAsYe(fold_);
   std::string folded;
   Fold(query.text, folded);
   std::size_t at = 0;
-  while (at < folded.size() && words_.size() < 64) {
+  while (at < folded.size()) {
     const std::size_t start = folded.find_first_not_of(" \t", at);
     if (start == std::string::npos) break;
     std::size_t end = folded.find_first_of(" \t", start);
     if (end == std::string::npos) end = folded.size();
+    at = end;
+    // Past the most that count, the words are only counted: such a query
+    // is refused.
+    if (++wordCount_ > kMaxWords) continue;
     const std::string_view token = std::string_view(folded).substr(start, end - start);
     // A word of stars alone matches everything: it asks for nothing more.
     const bool starsOnly = token.find_first_not_of('*') == std::string_view::npos;
     Word word{starsOnly ? std::string(1, '*') : std::string(token)};
     word.wild = word.text.find_first_of("*?") != std::string::npos;
     words_.push_back(std::move(word));
-    at = end;
   }
-  all_ = words_.size() >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << words_.size()) - 1;
+  all_ = words_.size() >= kMaxWords ? ~std::uint64_t{0} : (std::uint64_t{1} << words_.size()) - 1;
 }
 
 bool SearchMatcher::InBounds(std::uint64_t size, std::uint16_t dosDate) const {

@@ -1,6 +1,7 @@
 // OEM and ANSI code pages over iconv, with the reference pair 866/1251
 // unless MURVEK_OEMCP / MURVEK_ACP name others or a host chooses the OEM
-// page (UseOemCodePage).
+// page (UseOemCodePage); without MURVEK_ACP the ANSI page follows the OEM
+// page's language.
 #include <locale.h>
 #include <wctype.h>
 
@@ -191,6 +192,7 @@ const ByteTable& CachedTable(unsigned from, unsigned to) {
 }
 
 std::string ConvertText(std::string_view text, unsigned from, unsigned to) {
+  if (from == to) return std::string(text);
   if (!detail::IsSingleByteCodePage(from) || !detail::IsSingleByteCodePage(to)) {
     return detail::Convert(text, detail::CharsetName(from), detail::CharsetName(to));
   }
@@ -230,9 +232,50 @@ bool UseOemCodePage(unsigned page) {
   chosenOemCodePage.store(page, std::memory_order_relaxed);
   return true;
 }
+
+namespace {
+
+// The ANSI page Windows pairs with an OEM page of the same language. A page
+// of no such pair is its own: its texts are upper-cased with its own letters.
+unsigned AnsiPageOf(unsigned oemPage) {
+  switch (oemPage) {
+    case 437:
+    case 850:
+    case 858:
+    case 860:
+    case 861:
+    case 863:
+    case 865:
+      return 1252;
+    case 852:
+      return 1250;
+    case 855:
+    case 866:
+      return 1251;
+    case 737:
+    case 869:
+      return 1253;
+    case 857:
+      return 1254;
+    case 862:
+      return 1255;
+    case 720:
+    case 864:
+      return 1256;
+    case 775:
+      return 1257;
+    default:
+      return oemPage;
+  }
+}
+
+}  // namespace
+
 unsigned GetACP() {
-  static const unsigned codePage = CodePageFromEnvironment("MURVEK_ACP", 1251);
-  return codePage;
+  // Read once; without it the page follows the OEM page, which a host may
+  // choose after the start.
+  static const unsigned fromEnvironment = CodePageFromEnvironment("MURVEK_ACP", 0);
+  return fromEnvironment != 0 ? fromEnvironment : AnsiPageOf(GetOEMCP());
 }
 
 std::optional<std::string> CodePageToUtf8(unsigned codePage, std::string_view text) {
@@ -255,10 +298,59 @@ void CharUpperBuff(std::string& ansi) {
   for (char& c : ansi) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
 }
 
+namespace {
+
+// Each OEM byte as OemToChar, CharUpperBuff and CharToOem turn it, save a
+// byte whose character that road loses: it stays itself.
+ByteTable OemUpperTable() {
+  ByteTable table = IdentityTable();
+  for (unsigned b = 0; b < 256; ++b) {
+    std::string ansi = OemToChar(std::string(1, static_cast<char>(b)));
+    CharUpperBuff(ansi);
+    const std::string upper = CharToOem(ansi);
+    if (upper.size() == 1 && (upper[0] != '?' || b == '?')) table[b] = static_cast<unsigned char>(upper[0]);
+  }
+  return table;
+}
+
+// One table per pair of pages in use, built at its first use.
+const ByteTable& SharedOemUpperTable(unsigned oem, unsigned ansi) {
+  static std::mutex mutex;
+  static std::map<std::pair<unsigned, unsigned>, ByteTable> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [it, made] = tables.try_emplace({oem, ansi});
+  if (made) it->second = OemUpperTable();
+  return it->second;
+}
+
+}  // namespace
+
+void OemUpperBuff(std::string& oem) {
+  const unsigned oemPage = GetOEMCP(), ansiPage = GetACP();
+  thread_local unsigned lastOem = 0, lastAnsi = 0;
+  thread_local const ByteTable* last = nullptr;
+  if (last == nullptr || lastOem != oemPage || lastAnsi != ansiPage) {
+    last = &SharedOemUpperTable(oemPage, ansiPage);
+    lastOem = oemPage;
+    lastAnsi = ansiPage;
+  }
+  for (char& c : oem) c = static_cast<char>((*last)[static_cast<unsigned char>(c)]);
+}
+
 }  // namespace sys
 
 namespace sys {
 
-std::string OemToTextFile(std::string_view oem) { return CodePageToUtf8(GetOEMCP(), oem).value_or(std::string(oem)); }
+std::string OemToTextFile(std::string_view oem) {
+  const unsigned page = GetOEMCP();
+  if (std::optional<std::string> whole = CodePageToUtf8(page, oem)) return *whole;
+  // A byte the page leaves undefined is marked where it stands; the rest
+  // stays readable. One byte at a time: a single-byte page's bytes are its
+  // characters.
+  std::string utf8;
+  utf8.reserve(oem.size() * 2);
+  for (const char c : oem) utf8 += CodePageToUtf8(page, std::string_view(&c, 1)).value_or("\xEF\xBF\xBD");
+  return utf8;
+}
 
 }  // namespace sys

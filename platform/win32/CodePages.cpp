@@ -21,6 +21,12 @@ void CharUpperBuff(std::string& ansi) {
   if (!ansi.empty()) ::CharUpperBuffA(ansi.data(), static_cast<DWORD>(ansi.size()));
 }
 
+void OemUpperBuff(std::string& oem) {
+  std::string ansi = OemToChar(oem);
+  CharUpperBuff(ansi);
+  oem = CharToOem(ansi);
+}
+
 unsigned GetOEMCP() { return ::GetOEMCP(); }
 
 // The system's page is the only one its conversions use.

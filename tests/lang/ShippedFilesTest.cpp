@@ -90,7 +90,8 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::SearchProgressHits, 1},
                                        {msg::FoundTitle, 3},
                                        {msg::FoundIncomplete, 3},
-                                       {msg::QueueProgressTape, 3}};
+                                       {msg::QueueProgressTape, 3},
+                                       {msg::FindTooManyWords, 2}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

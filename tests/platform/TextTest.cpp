@@ -40,9 +40,12 @@ TEST(SysCodePagesTest, AHostChoosesTheOemPage) {
   ASSERT_TRUE(sys::CanUseOemCodePage(437));
   ASSERT_TRUE(sys::UseOemCodePage(437));
   EXPECT_EQ(sys::GetOEMCP(), 437u);
-  EXPECT_EQ(sys::CharToOem("\xC0"), "?");  // CP437 has no Cyrillic
-  EXPECT_EQ(sys::OemToChar("\x80"), "?");  // its 0x80 is a C with cedilla, which CP1251 lacks
+  // The ANSI page follows the OEM page's language: 1252 for 437.
+  EXPECT_EQ(sys::GetACP(), 1252u);
+  EXPECT_EQ(sys::CharToOem("\xC0"), "?");     // an A with grave, which CP437 lacks
+  EXPECT_EQ(sys::OemToChar("\x80"), "\xC7");  // a C with cedilla in both
   ASSERT_TRUE(sys::UseOemCodePage(own));
+  EXPECT_EQ(sys::GetACP(), 1251u);
   EXPECT_EQ(sys::CharToOem("\xC0"), "\x80");
 #endif
 }

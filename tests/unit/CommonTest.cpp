@@ -2,6 +2,7 @@
 
 #include "common/Common.hpp"
 #include "platform/System.hpp"
+#include "tests/support/OemCodePage.hpp"
 #include "tests/unit/FakeHost.hpp"
 #include "tests/unit/TempFolder.hpp"
 
@@ -50,6 +51,37 @@ TEST(OemUpperCase, EveryByteAsTheCodePagesUpperCaseIt) {
     const std::string expected = AnsiToOemText(ansi);
     EXPECT_EQ(OemUpperCase(oem), expected) << "byte " << b;
     EXPECT_EQ(OemUpperCase("a" + oem + "\xA0"), "A" + expected + "\x80") << "byte " << b;
+  }
+}
+
+// Every OEM page a host may choose upper-cases with its own letters: the
+// ANSI page follows the OEM page's language (866: 1251; 437, 850: 1252),
+// and a letter whose capital the pages lack stays as it is, never '?'.
+TEST(OemUpperCase, EachOemPageWithItsOwnLetters) {
+  const struct {
+    unsigned page;
+    unsigned ansi;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {866, 1251, "tape \xA0\xA1\xA2 \xF1", "TAPE \x80\x81\x82 \xF0"},      // абв ё
+      {437, 1252, "caf\x82", "CAF\x90"},                                    // é
+      {437, 1252, "\x87\x81\xA4\x91\x84\x94", "\x80\x9A\xA5\x92\x8E\x99"},  // ç ü ñ æ ä ö
+      {437, 1252, "voil\x85 \x98", "VOIL\x85 \x98"},                        // à ÿ: no capital in 437
+      {850, 1252, "caf\x82s", "CAF\x90S"},                                  // é
+      {850, 1252, "\x85\xA0\x8A\xA4\x9B", "\xB7\xB5\xD4\xA5\x9D"},          // à á è ñ ø
+      {850, 1252, "\x98 \xD5 \xC9", "\x98 \xD5 \xC9"},                      // ÿ, dotless i, a box corner: kept
+  };
+  for (const auto& c : cases) {
+    const OemCodePage page(c.page);
+    if (!page.Taken()) continue;  // Windows: its own page only
+    EXPECT_EQ(sys::GetACP(), c.ansi) << c.page;
+    EXPECT_EQ(OemUpperCase(c.in), c.out) << c.page << " " << c.in;
+    // No byte of the page turns into the wildcard '?' by upper-casing.
+    for (int b = 1; b < 256; ++b) {
+      if (b == '?') continue;
+      EXPECT_NE(OemUpperCase(std::string(1, static_cast<char>(b))), "?") << c.page << " byte " << b;
+    }
   }
 }
 

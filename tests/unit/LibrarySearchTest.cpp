@@ -5,6 +5,7 @@
 
 #include "library/search/CatalogueSearch.hpp"
 #include "library/search/LibrarySearch.hpp"
+#include "tests/support/OemCodePage.hpp"
 #include "tests/unit/TapeFixture.hpp"
 
 namespace {
@@ -134,6 +135,61 @@ TEST_F(LibrarySearchTest, QueryRules) {
     EXPECT_EQ(Found(result), c.found) << c.what;
     EXPECT_TRUE(result.complete) << c.what;
   }
+}
+
+// Russian users type е for ё: by default the two are one letter to the
+// search, in either case and either place, whichever of them is typed.
+TEST_F(LibrarySearchTest, YoIsYeUnlessAskedOtherwise) {
+  // CP866: ОТЧЁТ.TXT; "годовой отчёт"; ЕЛКА.JPG; ОТЧЕТ2.TXT.
+  files.Save("TAPE3.TDR", TapeOf({File("\x8E\x92\x97\xF0\x92.TXT", 1),
+                                  File("NOTES.TXT", 1, "\xA3\xAE\xA4\xAE\xA2\xAE\xA9 \xAE\xE2\xE7\xF1\xE2"),
+                                  File("\x85\x8B\x8A\x80.JPG", 1), File("\x8E\x92\x97\x85\x92\x32.TXT", 1)}));
+  const std::string yoName = "TAPE3:\x8E\x92\x97\xF0\x92.TXT", yoDescription = "TAPE3:NOTES.TXT",
+                    yeName = "TAPE3:\x8E\x92\x97\x85\x92\x32.TXT", tree = "TAPE3:\x85\x8B\x8A\x80.JPG";
+  const std::string report = "\xAE\xE2\xE7\xA5\xE2", reportYo = "\xAE\xE2\xE7\xF1\xE2";  // отчет, отчёт
+  auto exact = [](SearchQuery query) {
+    query.yoAsYe = false;
+    return query;
+  };
+  const struct {
+    const char* what;
+    SearchQuery query;
+    std::set<std::string> found;
+  } cases[] = {
+      {"е finds ё in names and descriptions", Query(report), {yoName, yoDescription, yeName}},
+      {"ё finds е", Query(reportYo), {yoName, yoDescription, yeName}},
+      {"Ё and е: capital and small", Query("\xF1\xAB\xAA\xA0"), {tree}},  // ёлка
+      {"case kept: ё and е still one", Query(report, kSearchNames | kSearchDescriptions, false), {yoDescription}},
+      {"ё as typed when asked: е", exact(Query(report)), {yeName}},
+      {"ё as typed when asked: ё", exact(Query(reportYo)), {yoName, yoDescription}},
+      {"ё as typed when asked: Ё", exact(Query("\xF1\xAB\xAA\xA0")), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Found(Search(c.query, {"TAPE3"})), c.found) << c.what;
+}
+
+// Under another OEM page its own letters fold: café finds CAFÉS.TXT.
+TEST_F(LibrarySearchTest, AccentedLettersFoldUnderAnotherPage) {
+  const OemCodePage page(850);
+  if (!page.Taken()) GTEST_SKIP() << "Windows uses its own OEM page only";
+  files.Save("TAPE4.TDR", TapeOf({File("CAF\x90S.TXT", 1), File("CAFE.TXT", 1, "un caf\x82 cr\x8Ame")}));
+  EXPECT_EQ(Found(Search(Query("caf\x82"), {"TAPE4"})),
+            (std::set<std::string>{"TAPE4:CAF\x90S.TXT", "TAPE4:CAFE.TXT"}));
+  EXPECT_EQ(Found(Search(Query("CR\xD4ME"), {"TAPE4"})), (std::set<std::string>{"TAPE4:CAFE.TXT"}));  // CRÈME
+}
+
+// At most 64 words are looked for: a longer query is refused whole, never
+// searched by its first 64 words.
+TEST_F(LibrarySearchTest, MoreThanSixtyFourWordsFindNothing) {
+  std::string words;
+  for (int i = 0; i < 64; ++i) words += "e ";
+  const std::set<std::string> withE = Found(Search(Query("e")));
+  ASSERT_FALSE(withE.empty());
+  EXPECT_EQ(Found(Search(Query(words))), withE);
+  EXPECT_TRUE(SearchMatcher(Query(words)).HasWords());
+  EXPECT_FALSE(SearchMatcher(Query(words)).TooManyWords());
+  words += "nowhere";
+  EXPECT_TRUE(SearchMatcher(Query(words)).TooManyWords());
+  EXPECT_EQ(Found(Search(Query(words))), std::set<std::string>{});
 }
 
 TEST_F(LibrarySearchTest, HitsCarryTheirEntryAndDescription) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/OemCodePage.hpp"
 #include "tests/unit/TempFolder.hpp"
 
 namespace {
@@ -43,6 +44,19 @@ TEST(Library, MakesTheCataloguePathAndListsTapesByName) {
 }
 
 #ifndef _WIN32
+// Under another OEM page a name's accented letters are upper-cased with
+// that page's capitals, so the tape's path reaches its catalogue.
+TEST(Library, ListsAccentedNamesUnderAnotherPage) {
+  const OemCodePage page(850);
+  ASSERT_TRUE(page.Taken());
+  TempFolder folder;
+  folder.Write("CAF\x90.TDR");    // CAFÉ
+  folder.Write("\x82t\x82.tdr");  // été
+  const LibraryListing listing = Library(folder.Path()).ReadTapes();
+  EXPECT_EQ(Names(listing), (std::vector<std::string>{"CAF\x90", "\x90T\x90"}));
+  EXPECT_TRUE(listing.unlisted.empty());
+}
+
 // A catalogue no tape name reaches is named with why, never left out
 // without a word: a name the code page cannot hold, one that equals
 // another ignoring case.

@@ -31,6 +31,7 @@
 #include "library/work/WorkJournal.hpp"
 #include "plugin/PluginU.hpp"
 #include "platform/System.hpp"
+#include "tests/support/OemCodePage.hpp"
 #include "tests/support/TestPaths.hpp"
 #include "tests/unit/FakeHost.hpp"
 #include "tests/support/CatalogueFiles.hpp"
@@ -197,6 +198,21 @@ TEST_F(TapeRequestTest, LinesNameShortNamesAndKindsAndEndWithTheDismountTextAsIt
   EXPECT_TRUE(putLine.starts_with("Put ")) << putLine;
   EXPECT_TRUE(putLine.ends_with("\\LONGNA~1.TEX to \\DOCS")) << putLine;
   EXPECT_EQ(level->PendingCount(), 0);
+}
+
+// A new folder is named with the OEM page's own capitals: "café" under 850
+// is CAFÉ, no '?' that the name rules refuse.
+TEST_F(TapeRequestTest, NewFolderWithAnAccentedLetterUnderAnotherPage) {
+  const OemCodePage page(850);
+  if (!page.Taken()) GTEST_SKIP() << "Windows uses its own OEM page only";
+  host.dialogAnswers.push_back([](FarDialogItem* items, int) {
+    CopyToField(items[2].Data, "caf\x82");
+    return 4;
+  });
+  std::string made;
+  EXPECT_EQ(level->MakeDirectory(made, 0), 1);
+  EXPECT_EQ(made, "CAF\x90");
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(TapeRequestTest, LongNamesAreRefusedMenuTextsMarkedAndRecordedCopiesKeepNoHostPointers) {
