@@ -1,7 +1,5 @@
 #include "levels/dialogs/FindDialog.hpp"
 
-#include <chrono>
-
 #include "host/FARLang.hpp"
 #include "host/MessageLines.hpp"
 #include "lang/Msg.hpp"
@@ -9,16 +7,6 @@
 #include "platform/System.hpp"
 
 namespace {
-
-std::uint64_t NowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
-// The box appears after this long, and is drawn again this often.
-constexpr std::uint64_t kQuietMs = 500;
-constexpr std::uint64_t kRedrawMs = 200;
 
 void ShowBadValue(const std::string& text) {
   FarMessage(FMSG_WARNING, "FindInTapes", {int{msg::FindMenuLine}, int{msg::FindBadValue}, text, int{msg::Ok}}, 1);
@@ -104,22 +92,15 @@ bool AskFind(FindRequest& request, bool offerSelected) {
 }
 
 SearchProgressBox::SearchProgressBox(std::function<std::uint64_t()> clock, std::function<bool()> escape)
-    : clock_(clock ? std::move(clock) : NowMs),
-      escape_(escape ? std::move(escape) : sys::EscapePressed),
-      start_(clock_()) {}
+    : box_(std::move(clock), std::move(escape)) {}
 
 bool SearchProgressBox::Update(const SearchProgress& progress) {
-  if (escape_()) return false;
-  const std::uint64_t now = clock_();
-  if (now - start_ < kQuietMs || (shown_ && now - *shown_ < kRedrawMs)) return true;
-  shown_ = now;
-  FarMessage(0, nullptr,
-             {int{msg::FindMenuLine},
-              FormatMsg(msg::SearchProgressTape,
-                        {std::to_string(progress.tape), std::to_string(progress.tapes), progress.tapeName}),
-              FormatMsg(msg::SearchProgressHits, {std::to_string(progress.hits)})},
-             0);
-  return true;
+  return box_.Update(msg::FindMenuLine, [&progress] {
+    return std::vector<std::string>{
+        FormatMsg(msg::SearchProgressTape,
+                  {std::to_string(progress.tape), std::to_string(progress.tapes), progress.tapeName}),
+        FormatMsg(msg::SearchProgressHits, {std::to_string(progress.hits)})};
+  });
 }
 
 void ShowUnreadCatalogues(const std::vector<SearchFailure>& failures) {

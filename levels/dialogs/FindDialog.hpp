@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/dialogs/ProgressBox.hpp"
 #include "library/search/LibrarySearch.hpp"
 #include "library/search/SearchHits.hpp"
 #include "library/search/SearchQuery.hpp"
@@ -32,10 +33,7 @@ class SearchProgressBox {
   bool Update(const SearchProgress& progress);
 
  private:
-  std::function<std::uint64_t()> clock_;
-  std::function<bool()> escape_;
-  std::uint64_t start_;
-  std::optional<std::uint64_t> shown_;
+  ProgressBox box_;
 };
 
 // The catalogues that could not be read, each with why.

@@ -24,11 +24,13 @@ ProgressBox::ProgressBox(std::function<std::uint64_t()> clock, std::function<boo
       escape_(escape ? std::move(escape) : sys::EscapePressed),
       start_(clock_()) {}
 
-bool ProgressBox::Update(int title, const std::function<std::string()>& line) {
+bool ProgressBox::Update(int title, const std::function<std::vector<std::string>()>& lines) {
   if (escape_()) return false;
   const std::uint64_t now = clock_();
   if (now - start_ < kQuietMs || (shown_ && now - *shown_ < kRedrawMs)) return true;
   shown_ = now;
-  FarMessage(0, nullptr, {title, line()}, 0);
+  FarValues box{title};
+  for (std::string& line : lines()) box.emplace_back(std::move(line));
+  FarMessage(0, nullptr, box, 0);
   return true;
 }

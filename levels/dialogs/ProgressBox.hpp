@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ProgressBox {
  public:
@@ -13,8 +14,8 @@ class ProgressBox {
   // clock and the console's input.
   explicit ProgressBox(std::function<std::uint64_t()> clock = {}, std::function<bool()> escape = {});
   // False once the user pressed Esc; else shows the title (a message number)
-  // and the line when the box is due.
-  bool Update(int title, const std::function<std::string()>& line);
+  // and the lines when the box is due.
+  bool Update(int title, const std::function<std::vector<std::string>()>& lines);
 
  private:
   std::function<std::uint64_t()> clock_;

@@ -186,7 +186,8 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
   for (const auto& [tapeName, folders] : byTape) {
     ++tapeNumber;
     const auto line = [&, &name = tapeName] {
-      return FormatMsg(msg::QueueProgressTape, {name, std::to_string(tapeNumber), std::to_string(byTape.size())});
+      return std::vector<std::string>{
+          FormatMsg(msg::QueueProgressTape, {name, std::to_string(tapeNumber), std::to_string(byTape.size())})};
     };
     if (session.cancelled || !progress.Update(msg::FindMenuLine, line)) break;
     Tape* tape = tapes_.TapeOf(tapeName);
