@@ -98,6 +98,18 @@ HostItems::HostItems(const PluginPanelItem* items, int count) {
   bool described = false;
   for (int i = 0; i < count; ++i) {
     FillHostItem(items[i], items_[i]);
+    if (items[i].CustomColumnData != nullptr && items[i].CustomColumnNumber > 0) {
+      const int columns = items[i].CustomColumnNumber;
+      auto& array = columnArrays_.emplace_back(new char*[static_cast<std::size_t>(columns)]);
+      for (int c = 0; c < columns; ++c) {
+        std::string& text = columnTexts_.emplace_back();
+        const char* column = items[i].CustomColumnData[c];
+        if (column != nullptr) ProductCodePage().AppendUtf8(column, text);
+        array[static_cast<std::size_t>(c)] = text.data();
+      }
+      items_[i].CustomColumnData = array.get();
+      items_[i].CustomColumnNumber = columns;
+    }
     if (items[i].Description != nullptr) {
       items_[i].Description = reinterpret_cast<char*>(descriptions_.size() + 1);
       ProductCodePage().AppendUtf8(items[i].Description, descriptions_);

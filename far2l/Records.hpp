@@ -3,6 +3,7 @@
 // adapter keeps until far2l is done with it.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ class HostItems {
   std::unique_ptr<mb::PluginPanelItem[]> items_;
   int count_ = 0;
   std::string descriptions_;
+  // The custom columns' texts in UTF-8 and each item's array of them.
+  std::deque<std::string> columnTexts_;
+  std::vector<std::unique_ptr<char*[]>> columnArrays_;
 };
 
 // One far2l item as a product record; the description is kept in the

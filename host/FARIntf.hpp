@@ -163,6 +163,7 @@ enum PLUGINPANELITEMFLAGS : DWORD {
 
 // Virtual key codes of the keys Murvek handles.
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_PRIOR = 0x21;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F2 = 0x71;
 inline constexpr int VK_F3 = 0x72;

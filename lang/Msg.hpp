@@ -264,9 +264,10 @@ enum Msg : unsigned short {
   HitsColumnSize = 300,
   HitsColumnDate = 301,
   HitsColumnDescription = 302,
+  TapeQueuedDescription = 303,  // format: number of queued entries
 };
 
-inline constexpr int kCount = 303;
+inline constexpr int kCount = 304;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

@@ -13,7 +13,24 @@ char statusColumnWidths[] = "0,10,0,5";
 // A mode without column types is the host's own.
 PanelMode panelModes[kDescriptionViewMode + 1] = {};
 
+char hitsColumnTypes[] = "N,S,C0,Z";
+char hitsColumnWidths[] = "12,7,20,0";
+PanelMode hitsModes[kDescriptionViewMode + 1] = {};
+
 }  // namespace
+
+void StartInHitsView(OpenPluginInfo& info) {
+  PanelMode& mode = hitsModes[kDescriptionViewMode];
+  mode.ColumnTypes = hitsColumnTypes;
+  mode.ColumnWidths = hitsColumnWidths;
+  // The whole screen's width: at 80 columns every column keeps its room.
+  mode.FullScreen = 1;
+  mode.StatusColumnTypes = statusColumnTypes;
+  mode.StatusColumnWidths = statusColumnWidths;
+  info.PanelModesArray = hitsModes;
+  info.PanelModesNumber = kDescriptionViewMode + 1;
+  info.StartPanelMode = '0' + kDescriptionViewMode;
+}
 
 void StartInDescriptionView(OpenPluginInfo& info) {
   PanelMode& mode = panelModes[kDescriptionViewMode];

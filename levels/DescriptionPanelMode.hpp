@@ -12,3 +12,7 @@ inline constexpr int kDescriptionViewMode = 7;
 // Gives the panel the plug-in's view modes and starts it in the
 // description view.
 void StartInDescriptionView(OpenPluginInfo& info);
+// The same for the hits of a search, over the screen's width: name, size,
+// the hit's tape and folder (its item's first custom column) and
+// description, all in sight at 80 columns.
+void StartInHitsView(OpenPluginInfo& info);

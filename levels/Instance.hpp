@@ -31,6 +31,9 @@ class TInstance {
   // The level of a listed tape, made (not shown) when it has none yet;
   // nullptr when no such tape is listed.
   virtual TLevel* TapeLevelOf(const std::string&) { return nullptr; }
+  // Shows again the hits that opened the folder shown now, the cursor on
+  // the hit; false when the folder was not opened from them.
+  virtual bool BackToHits() { return false; }
 
   TLevel* CurrentLevel = nullptr;
   std::string Path;  // from the top, upper-case, no leading backslash

@@ -67,7 +67,12 @@ void CopyPanelItem(const PluginPanelItem& source, PluginPanelItem& dest) {
 
 void FreePanelItems(PluginPanelItem* panelItem, int itemsNumber) {
   if (panelItem == nullptr) return;
-  for (int i = 0; i < itemsNumber; ++i) std::free(panelItem[i].Description);
+  for (int i = 0; i < itemsNumber; ++i) {
+    std::free(panelItem[i].Description);
+    if (panelItem[i].CustomColumnData == nullptr) continue;
+    for (int c = 0; c < panelItem[i].CustomColumnNumber; ++c) std::free(panelItem[i].CustomColumnData[c]);
+    std::free(panelItem[i].CustomColumnData);
+  }
   std::free(panelItem);
 }
 

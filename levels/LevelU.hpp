@@ -65,6 +65,11 @@ class TTopLevel : public TLevel {
   // Places the request of a listed tape's work as its panel's F2 does;
   // false when none was placed.
   virtual bool PlaceRequestOf(const std::string&) { return false; }
+  // A hit (its number) opened its tape at the folder path: ".." there goes
+  // back to the hits.
+  virtual void HitOpened(const std::string&, std::size_t) {}
+  // Shows the hits again when the folder path was opened from them.
+  virtual bool BackToHits(const std::string&) { return false; }
   // True when the user left the list's folder unset when asked: the panel
   // is not opened, the host's stays as it was.
   virtual bool Declined() const { return false; }

@@ -100,7 +100,7 @@ std::string RequestArgument(const std::string& path, const std::string& shortPat
 }
 
 RunEnd RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun,
-                  const std::function<void()>& done) {
+                  const std::function<void()>& done, const std::string& tapeName) {
   RequestFile request(requestPath);
   for (;;) {
     const ToolEnd end = RunOnce(plugin, requestPath, afterRun);
@@ -109,7 +109,14 @@ RunEnd RunRequest(TInstance* plugin, const std::string& requestPath, const std::
         // The work is cleared before the box: a host that ends while it is
         // up must not offer the work again.
         if (done) done();
-        FarMessage(0, "AVOK", {int{msg::AVOkTitle}, int{msg::AVOkLine}, int{msg::Ok}}, 1);
+        // Requests of several tapes in a row each say whose they were.
+        if (tapeName.empty()) {
+          FarMessage(0, "AVOK", {int{msg::AVOkTitle}, int{msg::AVOkLine}, int{msg::Ok}}, 1);
+        } else {
+          FarMessage(0, "AVOK",
+                     {int{msg::AVOkTitle}, FormatMsg(msg::TapeRootTitle, {tapeName}), int{msg::AVOkLine}, int{msg::Ok}},
+                     1);
+        }
         return RunEnd::Done;
       case ToolOutcome::ToolError: {
         const int button = FarMessage(FMSG_WARNING, "AVError",

@@ -38,6 +38,7 @@ enum class RunEnd { Done, NotDone, InBackground };
 // Runs the command tool on the request file until it succeeds or the user
 // stops retrying; after every run afterRun sees what the tool left and the
 // instance's panels are refreshed; done runs on success before it is
-// reported. Deletes the request file unless the tool still runs with it.
+// reported, naming the tape when one is given. Deletes the request file
+// unless the tool still runs with it.
 RunEnd RunRequest(TInstance* plugin, const std::string& requestPath, const std::function<void()>& afterRun = {},
-                  const std::function<void()>& done = {});
+                  const std::function<void()>& done = {}, const std::string& tapeName = std::string());

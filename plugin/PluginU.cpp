@@ -196,6 +196,8 @@ void TPlugin::ShowLevel(TLevel* level, const std::string& path) {
   SetCurrentLevel(level);
 }
 
+bool TPlugin::BackToHits() { return RootLevel && RootLevel->BackToHits(Path); }
+
 bool TPlugin::EnterPath(const std::string& path) {
   // A whole path: from the top, not below the path shown now.
   std::string shown = std::move(Path);

@@ -58,6 +58,7 @@ class TPlugin final : public TInstance {
 
   void ShowLevel(TLevel* level, const std::string& path) override;
   bool EnterPath(const std::string& path) override;
+  bool BackToHits() override;
   TLevel* TapeLevelOf(const std::string& tapeName) override;
 
   std::unique_ptr<TTopLevel> RootLevel;  // only when opened from a menu

@@ -1,6 +1,8 @@
 #include "levels/panels/FoundLevel.hpp"
 
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "common/Common.hpp"
@@ -52,7 +54,7 @@ void TFoundLevel::GetOpenPluginInfo(OpenPluginInfo& info) {
                 {text_, std::to_string(hits_.hits.size()), std::to_string(hits_.TapesWithHits())});
   CopyToField(titleText, " " + title + " ");
   info.PanelTitle = titleText;
-  StartInDescriptionView(info);
+  StartInHitsView(info);
   FillKeyBar();
   info.KeyBar = &keyBar;
 }
@@ -86,9 +88,12 @@ bool TFoundLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, i
     const SearchHit& hit = hits_.hits[i];
     PluginPanelItem& item = items.Add();
     item = ItemOf(i);
-    std::string shown = ScreenPath(PlaceOf(hit));
-    if (hit.descriptionLength != 0) shown.append("  ").append(hits_.Description(hit));
-    item.Description = NewPanelText(shown);
+    // The tape and folder in a column of their own, before the description.
+    item.CustomColumnData = static_cast<char**>(std::calloc(1, sizeof(char*)));
+    if (item.CustomColumnData == nullptr) throw std::bad_alloc();
+    item.CustomColumnNumber = 1;
+    item.CustomColumnData[0] = NewPanelText(ScreenPath(PlaceOf(hit)));
+    if (hit.descriptionLength != 0) item.Description = NewPanelText(std::string(hits_.Description(hit)));
   }
   items.Release(pPanelItem, pItemsNumber);
   return true;
@@ -137,9 +142,25 @@ bool TFoundLevel::ProcessKey(int key, unsigned controlState) {
   }
 }
 
+void TFoundLevel::ShowWithCursorOn(std::size_t hit) {
+  RefreshBothPanels(plugin_.PanelHandle());
+  if (StartupInfo.Control == nullptr) return;
+  PanelInfo panel{};
+  if (!StartupInfo.Control(plugin_.PanelHandle(), FCTL_GETPANELINFO, &panel) || panel.PanelItems == nullptr) return;
+  for (int i = 0; i < panel.ItemsNumber; ++i) {
+    const PluginPanelItem& item = panel.PanelItems[i];
+    if ((item.Flags & CatalogueEntryFlag) == 0 || item.UserData != hit) continue;
+    PanelRedrawInfo at{i, panel.TopPanelItem};
+    StartupInfo.Control(plugin_.PanelHandle(), FCTL_REDRAWPANEL, &at);
+    return;
+  }
+}
+
 void TFoundLevel::OpenHit(const SearchHit& hit) {
   const std::string name = hit.entry.DisplayName();
   if (!plugin_.EnterPath(TapePathOf(hit))) return;
+  // ".." in the hit's folder comes back here.
+  tapes_.HitOpened(plugin_.Path, static_cast<std::size_t>(&hit - hits_.hits.data()));
   RefreshBothPanels(plugin_.PanelHandle());
   // The cursor goes to the hit in its folder's listing.
   if (StartupInfo.Control == nullptr) return;

@@ -34,6 +34,8 @@ class TFoundLevel : public TLevel {
   std::string PlaceOf(const SearchHit& hit) const;
   // The tape path a hit lies in ("TAPE\DOCS"), as the instance enters it.
   std::string TapePathOf(const SearchHit& hit) const;
+  // Shown again: the panel read anew, the cursor on the hit (its number).
+  void ShowWithCursorOn(std::size_t hit);
 
  private:
   // The hit of the panel's current item, or nullptr.

@@ -203,6 +203,18 @@ bool TRootLevel::MakeTapeLevel(const std::string& tapeName, int opMode) {
   return true;
 }
 
+void TRootLevel::HitOpened(const std::string& path, std::size_t hit) {
+  hitPath_ = path;
+  hitNumber_ = hit;
+}
+
+bool TRootLevel::BackToHits(const std::string& path) {
+  if (hits_ == nullptr || hitPath_.empty() || path != hitPath_) return false;
+  Plugin.ShowLevel(hits_, kFoundPath);
+  hits_->ShowWithCursorOn(hitNumber_);
+  return true;
+}
+
 void TRootLevel::OfferConfiguration() {
   // A user who opens the list before setting it up learns why it is empty,
   // and can name the folder at once.
@@ -260,7 +272,11 @@ bool TRootLevel::GetFindData(PluginPanelItem** pPanelItem, int* pItemsNumber, in
   for (const auto& [name, tape] : Tapes) {
     PluginPanelItem& item = items.Add();
     item.FindData = tape->FindData;
-    item.Description = NewPanelText(tape->IsCD ? cdText : tapeText);
+    // A tape with queued work says so: its request is still to be placed.
+    const int queued = tape->State ? tape->State->Work().Count() : 0;
+    item.Description = NewPanelText(tape->IsCD   ? cdText
+                                    : queued > 0 ? FormatMsg(msg::TapeQueuedDescription, {std::to_string(queued)})
+                                                 : tapeText);
   }
   items.Release(pPanelItem, pItemsNumber);
   return true;
@@ -349,7 +365,10 @@ void TRootLevel::FindInTapes(const std::string& text) {
   ShowUnreadCatalogues(hits.failures);
   // The last hits shown give way to the new ones.
   if (Plugin.CurrentLevel == found_.get()) Plugin.ShowLevel(this, std::string());
-  found_ = std::make_unique<TFoundLevel>(Plugin, *this, request.query.text, std::move(hits));
+  auto found = std::make_unique<TFoundLevel>(Plugin, *this, request.query.text, std::move(hits));
+  hits_ = found.get();
+  found_ = std::move(found);
+  hitPath_.clear();
   Plugin.ShowLevel(found_.get(), kFoundPath);
   RefreshBothPanels(Plugin.PanelHandle());
 }

@@ -18,6 +18,7 @@
 class Tape;
 class TInstance;
 class TTapeLevel;
+class TFoundLevel;
 
 // One catalogue as the root level lists it.
 class TTapeItem {
@@ -53,6 +54,8 @@ class TRootLevel : public TTopLevel {
   Tape* TapeOf(const std::string& tapeName) override;
   std::vector<std::string> TapesWithWork() override;
   bool PlaceRequestOf(const std::string& tapeName) override;
+  void HitOpened(const std::string& path, std::size_t hit) override;
+  bool BackToHits(const std::string& path) override;
   bool MakeTapeLevel(const std::string& tapeName, int opMode) override;
   bool IsCDTape(const std::string& tapeName);
   // F7: asks for a search, searches the tapes (their catalogues one at a
@@ -93,6 +96,9 @@ class TRootLevel : public TTopLevel {
   std::size_t lastFound_ = SIZE_MAX;               // the tape FindTape found last
   bool justRead_ = true;                           // the list was read and not yet shown
   std::unique_ptr<TLevel> found_;                  // the hits of the last search
+  TFoundLevel* hits_ = nullptr;                    // the same level
+  std::string hitPath_;                            // the folder a hit opened last
+  std::size_t hitNumber_ = 0;                      // and that hit
   std::unordered_set<std::string> unlistedShown_;  // catalogues named as left out
   std::vector<UnlistedCatalogue> unlisted_;        // left out at the last reading
 };

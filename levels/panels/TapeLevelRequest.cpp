@@ -57,7 +57,7 @@ bool TTapeLevel::SubmitRequest() {
   }
   // The tool records its work in the catalogue, also when it stops early.
   switch (RunRequest(
-      &plugin_, write.path, [this] { RereadAfterRequest(); }, [this] { ClearPending(); })) {
+      &plugin_, write.path, [this] { RereadAfterRequest(); }, [this] { ClearPending(); }, tape_->Name())) {
     case RunEnd::Done:
       return true;
     case RunEnd::InBackground:

@@ -89,6 +89,8 @@ class TTapeLevel : public TLevel {
   // ---- Panel information ----
   // The Ctrl+Z viewer of the current item's description.
   void ShowDescription();
+  // Whether the panel's current item is "..".
+  bool OnDots();
 
   // ---- Pending work and requests ----
   int PendingCount() const { return tape_->Work().Count(); }

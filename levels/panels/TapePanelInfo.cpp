@@ -119,6 +119,10 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
     ShowDescription();
     return true;
   }
+  // ".." in a folder that a hit opened goes back to the hits.
+  const bool up =
+      (key == VK_RETURN && controlState == 0 && OnDots()) || (key == VK_PRIOR && controlState == PKF_CONTROL);
+  if (up && plugin_.BackToHits()) return true;
   if (tape_->IsCD()) return false;
   // A CD's items are real files the host handles; a tape's only copies.
   if (const std::optional<NotOnTape> refused = KeyThatDoesNothing(key, controlState)) {
@@ -135,6 +139,14 @@ bool TTapeLevel::ProcessKey(int key, unsigned controlState) {
     return true;
   }
   return false;
+}
+
+bool TTapeLevel::OnDots() {
+  if (StartupInfo.Control == nullptr) return false;
+  PanelInfo panel{};
+  if (!StartupInfo.Control(plugin_.PanelHandle(), FCTL_GETPANELINFO, &panel)) return false;
+  if (panel.PanelItems == nullptr || panel.CurrentItem < 0 || panel.CurrentItem >= panel.ItemsNumber) return false;
+  return FieldText(panel.PanelItems[panel.CurrentItem].FindData.cFileName) == "..";
 }
 
 void TTapeLevel::ShowDescription() {

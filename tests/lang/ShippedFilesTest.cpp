@@ -91,7 +91,8 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::FoundTitle, 3},
                                        {msg::FoundIncomplete, 3},
                                        {msg::QueueProgressTape, 3},
-                                       {msg::FindTooManyWords, 2}};
+                                       {msg::FindTooManyWords, 2},
+                                       {msg::TapeQueuedDescription, 1}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

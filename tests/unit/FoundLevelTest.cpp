@@ -41,14 +41,21 @@ class FoundLevelTest : public TapeTest {
     TapeTest::TearDown();
   }
 
-  // The descriptions of the panel's items, in the hits' order.
+  // The place column and the description of the panel's items, in the
+  // hits' order.
   std::vector<std::string> Descriptions() {
     TFoundLevel level(*plugin, dynamic_cast<TRootLevel&>(*plugin->RootLevel), "txt", hits);
     PluginPanelItem* items = nullptr;
     int count = 0;
     EXPECT_TRUE(level.GetFindData(&items, &count, 0));
     std::vector<std::string> shown;
-    for (int i = 0; i < count; ++i) shown.emplace_back(items[i].Description != nullptr ? items[i].Description : "");
+    for (int i = 0; i < count; ++i) {
+      const int columns = items[i].CustomColumnNumber;  // a packed record: read by value
+      EXPECT_EQ(columns, 1);
+      std::string line = columns == 1 ? items[i].CustomColumnData[0] : "";
+      if (items[i].Description != nullptr) line.append("|").append(items[i].Description);
+      shown.push_back(line);
+    }
     FreePanelItems(items, count);
     return shown;
   }
@@ -65,8 +72,8 @@ TEST_F(FoundLevelTest, ItemsShowTheirPlaceAsTheHostWritesPaths) {
     bool slashes;
     std::vector<std::string> shown;
   } cases[] = {
-      {false, {"TAPE1:\\", "TAPE1:\\DOCS  Read me", "TAPE1:\\DOCS\\SUB  C:\\OLD\\A.TXT once"}},
-      {true, {"TAPE1:/", "TAPE1:/DOCS  Read me", "TAPE1:/DOCS/SUB  C:\\OLD\\A.TXT once"}},
+      {false, {"TAPE1:\\", "TAPE1:\\DOCS|Read me", "TAPE1:\\DOCS\\SUB|C:\\OLD\\A.TXT once"}},
+      {true, {"TAPE1:/", "TAPE1:/DOCS|Read me", "TAPE1:/DOCS/SUB|C:\\OLD\\A.TXT once"}},
   };
   for (const auto& c : cases) {
     ShowPathsWithSlashes(c.slashes);

@@ -164,6 +164,11 @@ TEST_F(RootLevel, AsksTapesWithWorkInListOrder) {
   }
   EXPECT_EQ(Root().TapeOf("T5"), nullptr);
   EXPECT_EQ(Root().TapesWithWork(), (std::vector<std::string>{"T1", "T2", "T4"}));
+  // The list marks them.
+  std::vector<std::string> described;
+  for (const auto& item : RootItems()) described.push_back(item.description.value_or(""));
+  EXPECT_EQ(described, (std::vector<std::string>{"Tape, queued: 1", "Tape, queued: 1", MsgText(msg::TapeDescription),
+                                                 "Tape, queued: 1"}));
 
   // Each queued get is listed once, in list order.
   EXPECT_TRUE(plugin->GetVirtualFindData(&items, &count, "C:\\DEST\\"));

@@ -55,6 +55,7 @@ class TapeTest : public ::testing::Test {
     host.texts[msg::NoDescriptionLine] = "No description for %s";
     host.texts[msg::DescriptionLine] = "Description of %s";
     host.texts[msg::PendingPutDescription] = "from %s";
+    host.texts[msg::TapeQueuedDescription] = "Tape, queued: %s";
   }
   void TearDown() override { plugin.reset(); }
 
