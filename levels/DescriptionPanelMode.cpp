@@ -14,7 +14,7 @@ char statusColumnWidths[] = "0,10,0,5";
 PanelMode panelModes[kDescriptionViewMode + 1] = {};
 
 char hitsColumnTypes[] = "N,S,C0,Z";
-char hitsColumnWidths[] = "12,7,20,0";
+char hitsColumnWidths[] = "13,7,20,0";
 PanelMode hitsModes[kDescriptionViewMode + 1] = {};
 
 }  // namespace
