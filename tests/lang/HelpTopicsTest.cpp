@@ -72,25 +72,6 @@ std::set<std::string> TopicsNamedIn(const std::string& text) {
   return topics;
 }
 
-std::set<std::string> TopicsOfHelpFile(const std::string& name) {
-  std::set<std::string> topics;
-  std::istringstream lines(ReadBytes(LangFile(name)));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 1 && line[0] == '@' && line[1] != '@') topics.insert(line.substr(1));
-  }
-  return topics;
-}
-
-// The topics missing from a help file's topics.
-std::vector<std::string> Missing(const std::set<std::string>& named, const std::set<std::string>& present) {
-  std::vector<std::string> missing;
-  for (const std::string& topic : named) {
-    if (!present.count(topic)) missing.push_back(topic);
-  }
-  return missing;
-}
-
 TEST(HelpTopics, AreReadFromEveryFormOfCall) {
   const std::string source = R"src(
     FarMessage(FMSG_WARNING, "Boxed", {int{msg::Title}, "not a topic", int{msg::Ok}}, 1);
@@ -110,6 +91,27 @@ TEST(HelpTopics, AreReadFromEveryFormOfCall) {
 }
 
 #ifndef _WIN32
+
+// The topics a help file holds.
+std::set<std::string> TopicsOfHelpFile(const std::string& name) {
+  std::set<std::string> topics;
+  std::istringstream lines(ReadBytes(LangFile(name)));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1 && line[0] == '@' && line[1] != '@') topics.insert(line.substr(1));
+  }
+  return topics;
+}
+
+// The topics missing from a help file's topics.
+std::vector<std::string> Missing(const std::set<std::string>& named, const std::set<std::string>& present) {
+  std::vector<std::string> missing;
+  for (const std::string& topic : named) {
+    if (!present.count(topic)) missing.push_back(topic);
+  }
+  return missing;
+}
+
 // The product's sources, read where the build found them.
 std::set<std::string> TopicsOfTheSources() {
   std::set<std::string> topics;
