@@ -265,9 +265,10 @@ enum Msg : unsigned short {
   HitsColumnDate = 301,
   HitsColumnDescription = 302,
   TapeQueuedDescription = 303,  // format: number of queued entries
+  DelayedGetHitsTitle = 304,  // format: number of items, number of tapes
 };
 
-inline constexpr int kCount = 304;
+inline constexpr int kCount = 305;
 
 // Exit codes with a text of their own; 121 to 127 share the last one.
 inline constexpr int kLastOwnExitCode = 120;

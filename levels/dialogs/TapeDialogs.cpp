@@ -15,7 +15,7 @@
 namespace {
 
 // The edit line is bound to text and changes only when confirmed.
-bool DelayedDialog(int title, int label, const char* history, int confirm, std::string& text) {
+bool DelayedDialog(const FarValue& title, int label, const char* history, int confirm, std::string& text) {
   const FarValues dialog = {
       // clang-format off
       DI_DOUBLEBOX, 3, 1, 72, kNoFocus, kOff,    0,            title,
@@ -60,6 +60,11 @@ std::string TapePath(const std::string& tapeDir) { return ScreenPath("\\" + tape
 bool AskDestination(std::string& destination) {
   return DelayedDialog(msg::DelayedGetTitle, msg::DelayedGetLabel, "MURVEK-DestinationPath", msg::DelayedGetButton,
                        destination);
+}
+
+bool AskDestination(std::string& destination, std::size_t items, std::size_t tapes) {
+  return DelayedDialog(FormatMsg(msg::DelayedGetHitsTitle, {std::to_string(items), std::to_string(tapes)}),
+                       msg::DelayedGetLabel, "MURVEK-DestinationPath", msg::DelayedGetButton, destination);
 }
 
 bool AskFolderName(std::string& name) {

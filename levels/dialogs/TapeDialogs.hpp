@@ -14,6 +14,8 @@
 // The "Delayed" dialog of a get: the destination, changed only when
 // confirmed. True when confirmed.
 bool AskDestination(std::string& destination);
+// The same for a copy from the hits: how many items from how many tapes.
+bool AskDestination(std::string& destination, std::size_t items, std::size_t tapes);
 // The "Delayed" dialog of a new folder: its name, as AskDestination.
 bool AskFolderName(std::string& name);
 // Why work is not queued: the reason, the value on a line of its own and

@@ -180,20 +180,22 @@ bool TFoundLevel::GetFiles(PluginPanelItem* panelItem, int itemsNumber, int move
     if ((opMode & OPM_VIEW) != 0) ShowCannotView();
     return false;
   }
-  std::string destination = destPath;
-  if (!AskDestination(destination)) return false;
-  if (SubstituteOrWarn(destination).empty()) return true;
-  AddBackslash(destination);
   // Per tape, per folder: each tape's own queuing takes the hits of one of
   // its folders at a time, with its own refusals.
   std::map<std::string, std::map<std::string, std::vector<PluginPanelItem>>> byTape;
+  std::size_t hitCount = 0;
   for (int i = 0; i < itemsNumber; ++i) {
     const PluginPanelItem& selected = panelItem[i];
     if (!FromCatalogue(selected) || selected.UserData >= hits_.hits.size()) continue;
     const SearchHit& hit = hits_.hits[selected.UserData];
     const std::string folder(hits_.Folder(hit.folder));
     byTape[hits_.tapes[hit.tape]][folder.empty() ? folder : folder + "\\"].push_back(ItemOf(selected.UserData));
+    ++hitCount;
   }
+  std::string destination = destPath;
+  if (!AskDestination(destination, hitCount, byTape.size())) return false;
+  if (SubstituteOrWarn(destination).empty()) return true;
+  AddBackslash(destination);
   // One copy: its answers hold across tapes, a tape that cannot be read is
   // named and the others are still queued. A CD's files are real files:
   // they are copied from the CD, never asked of the tape drive.

@@ -92,7 +92,8 @@ const std::map<int, int> kArguments = {{msg::TapeTitle, 2},
                                        {msg::FoundIncomplete, 3},
                                        {msg::QueueProgressTape, 3},
                                        {msg::FindTooManyWords, 2},
-                                       {msg::TapeQueuedDescription, 1}};
+                                       {msg::TapeQueuedDescription, 1},
+                                       {msg::DelayedGetHitsTitle, 2}};
 
 class ShippedFile : public testing::TestWithParam<Shipped> {
  protected:

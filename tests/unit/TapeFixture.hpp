@@ -56,6 +56,7 @@ class TapeTest : public ::testing::Test {
     host.texts[msg::DescriptionLine] = "Description of %s";
     host.texts[msg::PendingPutDescription] = "from %s";
     host.texts[msg::TapeQueuedDescription] = "Tape, queued: %s";
+    host.texts[msg::DelayedGetHitsTitle] = "Queue %s from %s";
   }
   void TearDown() override { plugin.reset(); }
 
