@@ -265,7 +265,7 @@ enum Msg : unsigned short {
   HitsColumnDate = 301,
   HitsColumnDescription = 302,
   TapeQueuedDescription = 303,  // format: number of queued entries
-  DelayedGetHitsTitle = 304,  // format: number of items, number of tapes
+  DelayedGetHitsTitle = 304,    // format: number of items, number of tapes
 };
 
 inline constexpr int kCount = 305;
