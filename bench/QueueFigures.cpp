@@ -11,6 +11,7 @@
 
 #include "config/ConfigU.hpp"
 #include "host/HostText.hpp"
+#include "lang/Msg.hpp"
 #include "levels/LevelU.hpp"
 #include "levels/panels/FoundLevel.hpp"
 #include "levels/panels/TapeWork.hpp"
@@ -64,6 +65,9 @@ class HitsCopy {
  public:
   HitsCopy(FakeHost& host, const std::string& library, SearchHits hits, std::string destination)
       : host_(host), library_(library), hits_(std::move(hits)), destination_(std::move(destination)) {
+    // The boxes' texts that take values: the fake host's own texts take none.
+    host_.texts[msg::DelayedGetHitsTitle] = "Queue a copy from the tapes (items: %s, tapes: %s)";
+    host_.texts[msg::PendingGetDescription] = "Queued from tape %s";
     Settings.TapesDirectory = library_;
     plugin_ = std::make_unique<TPlugin>(nullptr);
     tapes_ = dynamic_cast<TTopLevel*>(plugin_->RootLevel.get());
