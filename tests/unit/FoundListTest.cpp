@@ -84,6 +84,19 @@ std::function<int(FarDialogItem*, int)> TypeAndFind(std::vector<std::pair<int, s
   };
 }
 
+// The list of one hit whose tape, folder and description are all the field.
+std::string CsvOfField(const std::string& field) {
+  SearchHits hits;
+  hits.tapes = {field};
+  hits.Add(0, hits.AddFolder(field), EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), field);
+  return HitsCsv(hits);
+}
+
+// What that list holds with the field written so.
+std::string CsvWithField(const std::string& w) {
+  return "Tape,Folder,Name,Size,Date,Description\r\n" + w + "," + w + ",A.TXT,7,1999-12-31," + w + "\r\n";
+}
+
 }  // namespace
 
 TEST(SearchBounds, SizesAndDatesAsTyped) {
@@ -194,13 +207,7 @@ TEST(HitsList, CsvFieldsKeepSeparatorsQuotesAndBreaks) {
   };
   for (const auto& c : cases) {
     // The same field as a tape, a folder and a description.
-    SearchHits hits;
-    hits.tapes = {c.field};
-    hits.Add(0, hits.AddFolder(c.field), EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), c.field);
-    const std::string w = c.written;
-    EXPECT_EQ(HitsCsv(hits),
-              "Tape,Folder,Name,Size,Date,Description\r\n" + w + "," + w + ",A.TXT,7,1999-12-31," + w + "\r\n")
-        << c.field;
+    EXPECT_EQ(CsvOfField(c.field), CsvWithField(c.written)) << c.field;
   }
 }
 
@@ -269,13 +276,7 @@ TEST(HitsList, FieldsThatLookLikeFormulasStayText) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    SearchHits hits;
-    hits.tapes = {c.field};
-    hits.Add(0, hits.AddFolder(c.field), EntryOf("A       TXT", 7, DosDate(1999, 12, 31)), c.field);
-    const std::string w = c.written;
-    EXPECT_EQ(HitsCsv(hits),
-              "Tape,Folder,Name,Size,Date,Description\r\n" + w + "," + w + ",A.TXT,7,1999-12-31," + w + "\r\n")
-        << c.field;
+    EXPECT_EQ(CsvOfField(c.field), CsvWithField(c.written)) << c.field;
   }
   // A name too: "-A.TXT".
   SearchHits hits;
